@@ -1,0 +1,22 @@
+// wxString to and from the UTF-16 code units stored in note files.
+#include "common/platform/wx_text.h"
+
+#include "common/utf16.h"
+
+wxString ToWx(const std::u16string& units)
+{
+    const std::string utf8 = Utf16ToUtf8(units);
+    return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
+std::u16string FromWx(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.ToUTF8();
+    return Utf8ToUtf16(std::string_view(utf8.data(), utf8.length()));
+}
+
+std::string ToPath(const wxString& path)
+{
+    const wxScopedCharBuffer buf = path.fn_str();
+    return std::string(buf.data(), buf.length());
+}

@@ -1,0 +1,10 @@
+// wxString to and from the UTF-16 code units stored in note files.
+#pragma once
+
+#include <string>
+#include <wx/string.h>
+
+wxString ToWx(const std::u16string& units);
+std::u16string FromWx(const wxString& text);
+/// Local file-system path of a wxString, as the format library expects it.
+std::string ToPath(const wxString& path);

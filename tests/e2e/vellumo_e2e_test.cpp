@@ -1,0 +1,280 @@
+// The real note program as a user meets it: start-up, windows on screen, signals and a lost display.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "common/config_file.h"
+#include "common/note_file.h"
+#include "common/utf16.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+pid_t Spawn(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    return pid;
+}
+
+/// Waits for the process to end; returns its exit status, or -1 on timeout.
+int WaitExit(pid_t pid, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::this_thread::sleep_for(20ms);
+    }
+    return -1;
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return pred();
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry WindowGeometry(const std::string& id)
+{
+    Geometry g;
+    for (const std::string& line : Lines(Capture("xwininfo -id " + id))) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &g.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &g.y);
+        std::sscanf(line.c_str(), "  Width: %d", &g.width);
+        std::sscanf(line.c_str(), "  Height: %d", &g.height);
+    }
+    return g;
+}
+
+class VellumoProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vellumo-e2e-XXXXXX";
+        m_root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        m_user = m_root + "/data/Vellumo";
+        fs::create_directories(m_user + "/notes");
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(m_root);
+    }
+
+    void WriteConfig()
+    {
+        ConfigData config;
+        ASSERT_EQ(WriteConfigFile(m_user + "/configs.dat", config), WriteResult::Ok);
+    }
+
+    void WriteNote(const std::string& name, const std::string& title, int x, int y, int w, int h,
+                   std::uint8_t flags = 0)
+    {
+        NoteFile file;
+        file.header.x = x;
+        file.header.y = y;
+        file.header.width = w;
+        file.header.height = h;
+        file.header.flags = flags;
+        file.title = Utf8ToUtf16(title);
+        ASSERT_EQ(WriteNoteFile(m_user + "/notes/" + name, file), WriteResult::Ok);
+    }
+
+    pid_t Start(const std::string& display = std::string())
+    {
+        std::vector<std::string> args;
+        if (!display.empty())
+            args = {"/usr/bin/env", "DISPLAY=" + display, VELLUMO};
+        else
+            args = {VELLUMO};
+        const pid_t pid = Spawn(args);
+        m_pids.push_back(pid);
+        return pid;
+    }
+
+    void Forget(pid_t pid) { m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end()); }
+
+    std::vector<std::string> Windows(pid_t pid, const std::string& name)
+    {
+        return Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
+                             "$' 2>/dev/null"));
+    }
+
+    std::string m_root;
+    std::string m_user;
+    std::vector<pid_t> m_pids;
+};
+
+TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Groceries", 120, 140, 230, 170);
+    WriteNote("20260101090001", "Folded away", 500, 400, 180, 160, NOTE_FLAG_MINIMIZED);
+    WriteNote("20260101090002", "Hidden one", 700, 100, 200, 150, NOTE_FLAG_HIDDEN);
+
+    const pid_t pid = Start();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Groceries").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Folded away").size() == 1; }));
+    EXPECT_TRUE(Windows(pid, "Hidden one").empty());
+
+    const Geometry g = WindowGeometry(Windows(pid, "Groceries")[0]);
+    EXPECT_EQ(g.x, 120);
+    EXPECT_EQ(g.y, 140);
+    EXPECT_EQ(g.width, 230);
+    EXPECT_EQ(g.height, 170);
+    const Geometry folded = WindowGeometry(Windows(pid, "Folded away")[0]);
+    EXPECT_EQ(folded.width, 180);
+    EXPECT_EQ(folded.height, 21);
+
+    // Click into the body and type: the note is modified but still has the focus.
+    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'typed before logout'");
+    std::this_thread::sleep_for(300ms);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
+    EXPECT_NE(Utf16ToUtf8(saved.body).find("typed before logout"), std::string::npos);
+    ConfigData config;
+    EXPECT_EQ(ReadConfigFile(m_user + "/configs.dat", config), ConfigReadResult::Ok);
+    // Nothing but the notes themselves in the directory: no temporary left behind.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(m_user + "/notes"))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 3);
+}
+
+TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Only", 100, 100, 200, 150);
+    const pid_t first = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(first, "Only").size() == 1; }));
+
+    const pid_t second = Start();
+    // The second start shows its error and ends once it is acknowledged.
+    std::vector<std::string> boxes;
+    ASSERT_TRUE(WaitFor([&] {
+        boxes = Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(second) + " 2>/dev/null"));
+        return !boxes.empty();
+    }));
+    Capture("xdotool windowactivate --sync " + boxes[0] + " key --clearmodifiers Return");
+    const int status = WaitExit(second, 10s);
+    EXPECT_NE(status, -1);
+    EXPECT_NE(status, 0);
+    Forget(second);
+    EXPECT_EQ(Windows(first, "Only").size(), 1u);
+    EXPECT_EQ(kill(first, 0), 0);
+}
+
+TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
+{
+    const pid_t pid = Start();
+    EXPECT_EQ(WaitExit(pid, 15s), 0);
+    Forget(pid);
+    EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
+    EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
+    EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
+}
+
+TEST_F(VellumoProcessTest, LostDisplaySavesTheNoteBeingTyped)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Draft", 50, 50, 240, 180);
+    // A display of our own, so that this test can end its session.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                              "800x600x24", "-nolisten", "tcp"});
+    m_pids.push_back(xvfb);
+    close(fds[1]);
+    char number[16] = {0};
+    ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
+    close(fds[0]);
+    const std::string display = ":" + std::to_string(std::atoi(number));
+
+    const pid_t pid = Start(display);
+    const std::string on = "DISPLAY=" + display + " ";
+    ASSERT_TRUE(WaitFor([&] {
+        return !Lines(Capture(on + "xdotool search --onlyvisible --name '^Draft$' 2>/dev/null")).empty();
+    }));
+    Capture(on + "xdotool mousemove 150 150 click 1 sleep 0.3 type --delay 20 'unsaved draft'");
+    std::this_thread::sleep_for(300ms);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    Forget(xvfb);
+    EXPECT_NE(WaitExit(pid, 10s), -1);
+    Forget(pid);
+
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
+    EXPECT_NE(Utf16ToUtf8(saved.body).find("unsaved draft"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The owner frame: settings file, converter hand-off, exit question and shutdown without questions.
+#include <fstream>
+
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+
+#include "common/config_file.h"
+#include "common/platform/wx_text.h"
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace {
+
+std::string ConfigBytes(const wxString& userDir)
+{
+    std::string bytes;
+    ReadWholeFile(ToPath(userDir + "/configs.dat"), bytes);
+    return bytes;
+}
+
+TEST_F(VellumoTest, FirstStartHandsOverToConverterAndWritesDefaults)
+{
+    WriteNote("20260101120000", MakeNoteFile("Waiting"));
+    StartFrame();
+    ASSERT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; }));
+    const std::string bytes = ConfigBytes(UserDir());
+    ASSERT_EQ(bytes.size(), CONFIG_HEADER_SIZE);
+    EXPECT_EQ(bytes.substr(0, 5), std::string("\x3A\x30\x4C\x56\x00", 5));
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(VellumoTest, DamagedSettingsAreReportedAndNotesStillLoad)
+{
+    WriteNote("20260101120000", MakeNoteFile("Still here"));
+    std::ofstream(ToPath(UserDir() + "/configs.dat"), std::ios::binary) << std::string("\x3A\x30\x4C", 3);
+    NoteFrame* frame = StartFrame();
+    EXPECT_EQ(frame->m_notes.size(), 1u);
+    ASSERT_EQ(m_log->errors.size(), 1u);
+    EXPECT_EQ(m_log->errors[0], "Error reading configuration at:\n" + UserDir() + "/configs.dat");
+    EXPECT_FALSE(frame->m_buttonsVisible);
+}
+
+TEST_F(VellumoTest, SettingsAreReadAtStart)
+{
+    ConfigData config;
+    config.buttonsVisible = true;
+    config.keepTransparency = true;
+    config.defaultTemplate = u"Daily";
+    ASSERT_EQ(WriteConfigFile(ToPath(UserDir() + "/configs.dat"), config), WriteResult::Ok);
+    NoteFrame* frame = StartFrame();
+    EXPECT_TRUE(frame->m_buttonsVisible);
+    EXPECT_TRUE(frame->m_keepTransparency);
+    EXPECT_EQ(frame->m_defaultTemplate, "Daily");
+}
+
+TEST_F(VellumoTest, ExitAnsweredNoChangesNothing)
+{
+    WriteDefaultConfig(1);
+    WriteNote("20260101120000", MakeNoteFile("Stay"));
+    NoteFrame* frame = StartFrame();
+    frame->m_keepTransparency = true;  // would be written by an exit
+    NoteWidget* note = frame->m_notes[0];
+    note->GetBody()->WriteText("typed");
+    const std::string configBefore = ConfigBytes(UserDir());
+
+    bool closed = true;
+    wxTEST_DIALOG(closed = frame->Close(false),
+                  wxExpectModal<wxMessageDialog>(wxNO).Describe("exit question"));
+    Pump();
+    EXPECT_FALSE(closed);
+    ASSERT_EQ(g_noteFrame, frame);
+    EXPECT_EQ(frame->m_notes.size(), 1u);
+    EXPECT_TRUE(note->IsModified());
+    EXPECT_EQ(ConfigBytes(UserDir()), configBefore);
+}
+
+TEST_F(VellumoTest, ExitAnsweredYesSavesNotesAndSettings)
+{
+    WriteDefaultConfig();
+    WriteNote("20260101120000", MakeNoteFile("Go"));
+    NoteFrame* frame = StartFrame();
+    frame->m_buttonsVisible = true;
+    frame->m_defaultTemplate = "Memo";
+    frame->m_notes[0]->GetBody()->WriteText("last words ");
+    NoteWidget* fresh = frame->CreateNote(wxString(), wxString(), false);
+    fresh->GetBody()->WriteText("brand new");
+
+    wxTEST_DIALOG(frame->Close(false), wxExpectModal<wxMessageDialog>(wxYES).Describe("exit question"));
+    ASSERT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; }));
+
+    NoteFile saved;
+    ASSERT_TRUE(ReadNote("20260101120000", saved));
+    EXPECT_NE(ToWx(saved.body).Find("last words"), wxNOT_FOUND);
+    EXPECT_EQ(NoteFileNames().size(), 2u);
+
+    ConfigData config;
+    ASSERT_EQ(ReadConfigFile(ToPath(UserDir() + "/configs.dat"), config), ConfigReadResult::Ok);
+    EXPECT_TRUE(config.buttonsVisible);
+    EXPECT_FALSE(config.keepTransparency);
+    EXPECT_EQ(config.defaultTemplate, u"Memo");
+}
+
+TEST_F(VellumoTest, ShutdownWithoutQuestionsSavesEverything)
+{
+    WriteDefaultConfig();
+    WriteNote("20260101120000", MakeNoteFile("Typing"));
+    NoteFrame* frame = StartFrame();
+    frame->m_keepTransparency = true;
+    frame->m_notes[0]->GetBody()->WriteText("unsaved ");
+    // No modal hook is set: any question would fail the test.
+    frame->ShutdownNow();
+    ASSERT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; }));
+    NoteFile saved;
+    ASSERT_TRUE(ReadNote("20260101120000", saved));
+    EXPECT_NE(ToWx(saved.body).Find("unsaved"), wxNOT_FOUND);
+    ConfigData config;
+    ASSERT_EQ(ReadConfigFile(ToPath(UserDir() + "/configs.dat"), config), ConfigReadResult::Ok);
+    EXPECT_TRUE(config.keepTransparency);
+}
+
+TEST_F(VellumoTest, FocusNextNoteWrapsAround)
+{
+    WriteDefaultConfig();
+    NoteFrame* frame = StartFrame();
+    NoteWidget* a = frame->CreateNote(wxString(), wxString(), false);
+    NoteWidget* b = frame->CreateNote(wxString(), wxString(), false);
+    Pump(200);
+    frame->FocusNextNote(b, 1);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == a->GetBody(); }));
+    frame->FocusNextNote(a, 1);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == b->GetBody(); }));
+}
+
+TEST_F(VellumoTest, HideAllAndShowAgain)
+{
+    WriteDefaultConfig();
+    WriteNote("20260101120000", MakeNoteFile("One"));
+    NoteFrame* frame = StartFrame();
+    frame->HideAllNotes(true);
+    EXPECT_TRUE(frame->m_allHidden);
+    EXPECT_FALSE(frame->m_notes[0]->IsShown());
+    // A note made while all are hidden is shown; the hidden state stays.
+    NoteWidget* fresh = frame->CreateNote(wxString(), wxString(), false);
+    EXPECT_TRUE(fresh->IsShown());
+    EXPECT_TRUE(frame->m_allHidden);
+    frame->HideAllNotes(false);
+    EXPECT_FALSE(frame->m_allHidden);
+    EXPECT_TRUE(frame->m_notes[0]->IsShown());
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// Shared fixture of the GUI tests: a private data directory, a captured log and event pumping.
+#include "tests/gui/gui_fixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/stdpaths.h>
+#include <wx/stopwatch.h>
+
+#include "common/config_file.h"
+#include "common/platform/wx_text.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_tempHome;
+
+wxString EscapeXml(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("&", "&amp;");
+    out.Replace("<", "&lt;");
+    out.Replace(">", "&gt;");
+    return out;
+}
+} // namespace
+
+void PrepareTemporaryHome()
+{
+    char pattern[] = "/tmp/vellumo-gui-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (!dir)
+        std::abort();
+    g_tempHome = dir;
+    const std::pair<const char*, const char*> vars[] = {
+        {"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_CACHE_HOME", "/.cache"}, {"XDG_RUNTIME_DIR", "/run"}};
+    for (const auto& [var, sub] : vars) {
+        const std::string path = g_tempHome + sub;
+        fs::create_directories(path);
+        setenv(var, path.c_str(), 1);
+    }
+    fs::permissions(g_tempHome + "/run", fs::perms::owner_all);
+}
+
+void RemoveTemporaryHome()
+{
+    if (!g_tempHome.empty() && !getenv("VELLUMO_KEEP_TMP")) {
+        std::error_code ignored;
+        fs::remove_all(g_tempHome, ignored);
+    }
+}
+
+void Pump(int ms)
+{
+    wxStopWatch watch;
+    do {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+        if (ms > 0)
+            wxMilliSleep(5);
+    } while (watch.Time() < ms);
+}
+
+wxString BodyXml(const wxString& text)
+{
+    wxString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">\n"
+                   "  <paragraphlayout textcolor=\"#000000\" fontpointsize=\"10\" fontfamily=\"70\" "
+                   "fontstyle=\"90\" fontweight=\"90\" fontunderlined=\"0\" fontface=\"Verdana\">\n";
+    for (const wxString& line : wxSplit(text, '\n', '\0'))
+        xml += "    <paragraph>\n      <text>" + EscapeXml(line) + "</text>\n    </paragraph>\n";
+    xml += "  </paragraphlayout>\n</richtext>\n";
+    return xml;
+}
+
+NoteFile MakeNoteFile(const wxString& title, const wxString& bodyText)
+{
+    NoteFile file;
+    file.header.created = 1700000000;
+    file.header.modified = 1700000100;
+    file.title = FromWx(title);
+    if (!bodyText.empty())
+        file.body = FromWx(BodyXml(bodyText));
+    return file;
+}
+
+void VellumoTest::SetUp()
+{
+    std::error_code ignored;
+    fs::remove_all(ToPath(UserDir()), ignored);
+    fs::create_directories(ToPath(NotesDir()));
+    m_log = new CapturedLog;
+    delete wxLog::SetActiveTarget(m_log);
+}
+
+void VellumoTest::TearDown()
+{
+    DiscardFrame();
+    delete wxLog::SetActiveTarget(nullptr);
+    m_log = nullptr;
+}
+
+wxString VellumoTest::UserDir() const
+{
+    return wxStandardPaths::Get().GetUserDataDir();
+}
+
+wxString VellumoTest::NotesDir() const
+{
+    return UserDir() + "/notes";
+}
+
+std::string VellumoTest::NotePath(const wxString& name) const
+{
+    return ToPath(NotesDir() + "/" + name);
+}
+
+void VellumoTest::WriteDefaultConfig(unsigned flags)
+{
+    ConfigData config;
+    config.buttonsVisible = flags & 1;
+    config.keepTransparency = flags & 2;
+    fs::create_directories(ToPath(UserDir()));
+    ASSERT_EQ(WriteConfigFile(ToPath(UserDir() + "/configs.dat"), config), WriteResult::Ok);
+}
+
+void VellumoTest::WriteNote(const wxString& name, NoteFile file)
+{
+    ASSERT_EQ(WriteNoteFile(NotePath(name), file), WriteResult::Ok);
+}
+
+void VellumoTest::WriteRaw(const wxString& name, const std::string& bytes)
+{
+    std::ofstream out(NotePath(name), std::ios::binary);
+    out << bytes;
+}
+
+bool VellumoTest::ReadNote(const wxString& name, NoteFile& out) const
+{
+    return ReadNoteFile(NotePath(name), out) == NoteReadResult::Ok;
+}
+
+std::vector<wxString> VellumoTest::NoteFileNames() const
+{
+    std::vector<wxString> names;
+    wxDir dir(NotesDir());
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES); more; more = dir.GetNext(&name))
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+NoteFrame* VellumoTest::StartFrame()
+{
+    auto* frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
+                                wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    Pump(100);
+    return frame;
+}
+
+void VellumoTest::DiscardFrame()
+{
+    if (!g_noteFrame)
+        return;
+    NoteFrame* frame = g_noteFrame;
+    const std::vector<NoteWidget*> notes = frame->m_notes;
+    for (NoteWidget* note : notes) {
+        note->m_body->DiscardEdits();
+        note->Destroy();
+    }
+    Pump(20);
+    frame->Destroy();
+    PumpUntil([] { return g_noteFrame == nullptr; });
+}

@@ -1,0 +1,75 @@
+// Shared fixture of the GUI tests: a private data directory, a captured log and event pumping.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include "common/note_file.h"
+
+class NoteFrame;
+class NoteWidget;
+
+/// Points HOME and the XDG directories at a new temporary directory.
+void PrepareTemporaryHome();
+void RemoveTemporaryHome();
+
+/// Runs the event loop (and idle processing, which destroys closed windows) for ms milliseconds.
+void Pump(int ms = 50);
+/// Pumps until pred() holds or timeoutMs passes; returns pred().
+template <typename Pred>
+bool PumpUntil(Pred pred, int timeoutMs = 3000)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (pred())
+            return true;
+        Pump(20);
+    }
+    return pred();
+}
+
+/// Collects error messages instead of showing them in message boxes.
+class CapturedLog : public wxLog {
+public:
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            errors.push_back(msg);
+    }
+};
+
+/// A rich-text body with one plain paragraph per line of text.
+wxString BodyXml(const wxString& text);
+
+/// A note file image with the given title and body text, every other field at its default.
+NoteFile MakeNoteFile(const wxString& title, const wxString& bodyText = wxString());
+
+class VellumoTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxString UserDir() const;
+    wxString NotesDir() const;
+    std::string NotePath(const wxString& name) const;
+    /// Writes "configs.dat" with default settings (flags as given).
+    void WriteDefaultConfig(unsigned flags = 0);
+    void WriteNote(const wxString& name, NoteFile file);
+    void WriteRaw(const wxString& name, const std::string& bytes);
+    bool ReadNote(const wxString& name, NoteFile& out) const;
+    /// Regular, non-hidden files of the notes directory.
+    std::vector<wxString> NoteFileNames() const;
+
+    /// Builds the frame as the program does at start-up.
+    NoteFrame* StartFrame();
+    /// Destroys the frame and every note without saving or asking.
+    void DiscardFrame();
+
+    CapturedLog* m_log = nullptr;
+};

@@ -1,0 +1,58 @@
+// Entry point of the GUI test executables: GoogleTest inside a running wxApp.
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+#include "common/platform/user_paths.h"
+#include "tests/gui/gui_fixture.h"
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        SetAppName(VELLUMO_APP_NAME);
+        wxImage::AddHandler(new wxPNGHandler);
+        return true;
+    }
+
+protected:
+    wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    // Never touch a real user's notes: everything below lives in a fresh temporary tree.
+    PrepareTemporaryHome();
+    // Delivered files come from the build tree (the programs find them there by
+    // their own location; the test executables live elsewhere).
+    setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
+
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 2;
+    }
+    int result;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    RemoveTemporaryHome();
+    return result;
+}

@@ -1,0 +1,196 @@
+// The note window's chrome: minimise, grips, dragging, and saving on focus loss and close.
+#include <regex>
+
+#include <wx/uiaction.h>
+
+#include "common/platform/wx_text.h"
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+#include "vellumo/note/size_grip.h"
+
+namespace {
+
+class NoteWindowTest : public VellumoTest {
+protected:
+    void SetUp() override
+    {
+        VellumoTest::SetUp();
+        WriteDefaultConfig();
+        NoteFile file = MakeNoteFile("Chrome", "body text");
+        file.header.x = 400;
+        file.header.y = 300;
+        file.header.width = 200;
+        file.header.height = 150;
+        WriteNote("20260101120000", file);
+        m_frame = StartFrame();
+        ASSERT_EQ(m_frame->m_notes.size(), 1u);
+        m_note = m_frame->m_notes[0];
+        m_note->Raise();
+        Pump(200);
+    }
+
+    void ClickButton(wxWindow* button)
+    {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+    }
+
+    /// Presses at the grip's centre, drags by (dx, dy) in steps and releases, with real input.
+    void DragFrom(wxWindow* window, wxPoint start, int dx, int dy)
+    {
+        wxUIActionSimulator sim;
+        const wxPoint from = window->ClientToScreen(start);
+        sim.MouseMove(from);
+        Pump(60);
+        sim.MouseDown();
+        Pump(60);
+        for (int step = 1; step <= 4; ++step) {
+            sim.MouseMove(from + wxPoint(dx * step / 4, dy * step / 4));
+            Pump(60);
+        }
+        sim.MouseUp();
+        Pump(150);
+    }
+
+    NoteFrame* m_frame = nullptr;
+    NoteWidget* m_note = nullptr;
+};
+
+TEST_F(NoteWindowTest, MinimiseShowsTitleStripAndExpandRestores)
+{
+    ClickButton(m_note->m_minimizeButton);
+    Pump();
+    EXPECT_TRUE(m_note->IsMinimized());
+    EXPECT_EQ(m_note->GetSize(), wxSize(200, NOTE_MINIMIZED_HEIGHT));
+    EXPECT_FALSE(m_note->GetBody()->IsShown());
+    EXPECT_TRUE(m_note->m_titleGrip->IsEnabled());
+    EXPECT_TRUE(m_note->IsModified());
+
+    ClickButton(m_note->m_minimizeButton);
+    Pump();
+    EXPECT_FALSE(m_note->IsMinimized());
+    EXPECT_EQ(m_note->GetSize(), wxSize(200, 150));
+    EXPECT_TRUE(m_note->GetBody()->IsShown());
+    EXPECT_FALSE(m_note->m_titleGrip->IsEnabled());
+
+    // A minimised note saves its expanded height, not the strip's.
+    ClickButton(m_note->m_minimizeButton);
+    ASSERT_TRUE(m_note->SaveToFile(wxString(), wxString()));
+    NoteFile saved;
+    ASSERT_TRUE(ReadNote(m_note->GetFileName(), saved));
+    EXPECT_EQ(saved.header.height, 150);
+    EXPECT_TRUE(saved.header.HasFlag(NOTE_FLAG_MINIMIZED));
+}
+
+TEST_F(NoteWindowTest, CornerGripResizesDownToItsMinimums)
+{
+    wxSizeGrip* grip = m_note->m_cornerGrip;
+    // 40 left and 200 up from 200 x 150: the width follows, the height stops at 63.
+    DragFrom(grip, wxPoint(8, 8), -40, -200);
+    EXPECT_EQ(m_note->GetSize(), wxSize(160, 63));
+    EXPECT_EQ(m_note->GetExpandedSize(), wxSize(160, 63));
+    EXPECT_TRUE(m_note->IsModified());
+
+    DragFrom(grip, wxPoint(8, 8), -400, 90);
+    EXPECT_EQ(m_note->GetSize(), wxSize(100, 153));
+    EXPECT_EQ(m_note->GetExpandedSize(), wxSize(100, 153));
+}
+
+TEST_F(NoteWindowTest, TitleGripChangesOnlyTheWidthOfAMinimisedNote)
+{
+    ClickButton(m_note->m_minimizeButton);
+    Pump(100);
+    DragFrom(m_note->m_titleGrip, wxPoint(8, 8), 60, 80);
+    EXPECT_EQ(m_note->GetSize(), wxSize(260, NOTE_MINIMIZED_HEIGHT));
+    DragFrom(m_note->m_titleGrip, wxPoint(8, 8), -300, 0);
+    EXPECT_EQ(m_note->GetSize(), wxSize(100, NOTE_MINIMIZED_HEIGHT));
+
+    ClickButton(m_note->m_minimizeButton);
+    Pump();
+    EXPECT_EQ(m_note->GetSize(), wxSize(100, 150));
+}
+
+TEST_F(NoteWindowTest, DraggingTheTitleMovesTheNote)
+{
+    const wxPoint before = m_note->GetPosition();
+    DragFrom(m_note->m_titleText, wxPoint(5, 5), 70, 40);
+    EXPECT_EQ(m_note->GetPosition(), before + wxPoint(70, 40));
+    EXPECT_TRUE(m_note->IsModified());
+}
+
+TEST_F(NoteWindowTest, ModifiedNoteSavesOnDeactivation)
+{
+    m_note->GetBody()->SetInsertionPointEnd();
+    m_note->GetBody()->WriteText(" and more");
+    ASSERT_TRUE(m_note->IsModified());
+
+    wxActivateEvent deactivate(wxEVT_ACTIVATE, false, m_note->GetId());
+    deactivate.SetEventObject(m_note);
+    m_note->GetEventHandler()->ProcessEvent(deactivate);
+
+    EXPECT_FALSE(m_note->IsModified());
+    NoteFile saved;
+    ASSERT_TRUE(ReadNote("20260101120000", saved));
+    EXPECT_NE(ToWx(saved.body).Find("body text and more"), wxNOT_FOUND);
+    EXPECT_EQ(saved.header.x, 400);
+    EXPECT_EQ(saved.header.created, 1700000000);
+    EXPECT_FALSE(m_note->AreButtonsShown());
+}
+
+TEST_F(NoteWindowTest, UnmodifiedNoteDoesNotRewriteItsFile)
+{
+    std::string before;
+    ASSERT_TRUE(ReadWholeFile(NotePath("20260101120000"), before));
+    wxActivateEvent deactivate(wxEVT_ACTIVATE, false, m_note->GetId());
+    m_note->GetEventHandler()->ProcessEvent(deactivate);
+    m_note->Close(false);
+    Pump();
+    std::string after;
+    ASSERT_TRUE(ReadWholeFile(NotePath("20260101120000"), after));
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(NoteWindowTest, NewNotesSaveOnCloseUnderDistinctTimestampNames)
+{
+    NoteWidget* first = m_frame->CreateNote(wxString(), wxString(), false);
+    NoteWidget* second = m_frame->CreateNote(wxString(), wxString(), false);
+    ASSERT_TRUE(first && second);
+    first->GetBody()->WriteText("first");
+    second->GetBody()->WriteText("second");
+    // Both within one second: the names must differ and the first stays plain.
+    first->Close(false);
+    second->Close(false);
+    Pump();
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+
+    const std::vector<wxString> names = NoteFileNames();
+    ASSERT_EQ(names.size(), 3u);
+    std::vector<wxString> created;
+    for (const wxString& n : names) {
+        if (n != "20260101120000")
+            created.push_back(n);
+    }
+    ASSERT_EQ(created.size(), 2u);
+    EXPECT_TRUE(std::regex_match(ToPath(created[0]), std::regex("[0-9]{14}")));
+    EXPECT_TRUE(std::regex_match(ToPath(created[1]), std::regex("[0-9]{14}(-[0-9]+)?")));
+    NoteFile a, b;
+    ASSERT_TRUE(ReadNote(created[0], a));
+    ASSERT_TRUE(ReadNote(created[1], b));
+    EXPECT_NE(ToWx(a.body).Find("first"), wxNOT_FOUND);
+    EXPECT_NE(ToWx(b.body).Find("second"), wxNOT_FOUND);
+}
+
+TEST_F(NoteWindowTest, OpacityLevelsAreClamped)
+{
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {5, 5}, {10, 10}, {11, 10}, {200, 10}};
+    for (const auto& [given, stored] : cases) {
+        m_note->SetOpacity(given, true);
+        EXPECT_EQ(m_note->GetOpacity(), stored) << "level " << given;
+    }
+    m_note->SetOpacity(3, false);
+    EXPECT_EQ(m_note->GetOpacity(), 10);
+}
+
+} // namespace

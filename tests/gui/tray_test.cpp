@@ -1,0 +1,129 @@
+// The notification-area icon: its menu, left click and the delivered templates and help notes.
+#include <memory>
+
+#include <wx/menu.h>
+
+#include "common/platform/wx_text.h"
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/core/note_taskbar_icon.h"
+#include "vellumo/note/note_widget.h"
+
+namespace {
+
+class TrayTest : public VellumoTest {
+protected:
+    void SetUp() override
+    {
+        VellumoTest::SetUp();
+        WriteDefaultConfig();
+        m_frame = StartFrame();
+        m_icon = m_frame->m_taskBarIcon;
+    }
+
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_icon->ProcessEvent(event);
+        Pump();
+    }
+
+    NoteFrame* m_frame = nullptr;
+    NoteTaskBarIcon* m_icon = nullptr;
+};
+
+std::vector<wxString> Labels(const wxMenu& menu)
+{
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
+    return labels;
+}
+
+TEST_F(TrayTest, MenuListsEveryCommandAndTheTemplates)
+{
+    EXPECT_TRUE(m_icon->IsIconInstalled());
+    std::unique_ptr<wxMenu> menu(m_icon->CreatePopupMenu());
+    const std::vector<wxString> expected = {"About Corvel Vellumo", "Help", "-", "New &Note", "New from &Template",
+                                            "-", "&Hide All Notes", "Bring to &Front", "-", "E&xit"};
+    EXPECT_EQ(Labels(*menu), expected);
+    EXPECT_NE(menu->FindItem(ID_TRAY_EXIT), nullptr);
+
+    // Delivered templates come first, then a separator; no user templates yet.
+    const std::vector<wxString> templates = Labels(*m_icon->m_templatesMenu);
+    ASSERT_GE(templates.size(), 2u);
+    EXPECT_EQ(templates.back(), "-");
+    EXPECT_NE(m_icon->m_templatesMenu->FindItem(ID_TRAY_APP_TEMPLATES + 1), nullptr);
+
+    m_frame->HideAllNotes(true);
+    menu.reset(m_icon->CreatePopupMenu());
+    EXPECT_EQ(menu->FindItem(ID_TRAY_HIDE_ALL), nullptr);
+    EXPECT_NE(menu->FindItem(ID_TRAY_SHOW_ALL), nullptr);
+}
+
+TEST_F(TrayTest, UserTemplatesAreCappedAtOneHundred)
+{
+    NoteFile file = MakeNoteFile("T");
+    for (int i = 0; i < 150; ++i)
+        ASSERT_EQ(WriteNoteFile(ToPath(m_frame->m_userTemplatesDir + wxString::Format("/t%03d", i)), file),
+                  WriteResult::Ok);
+    std::unique_ptr<wxMenu> menu(m_icon->CreatePopupMenu());
+    EXPECT_NE(m_icon->m_templatesMenu->FindItem(ID_TRAY_USER_TEMPLATES + 100), nullptr);
+    EXPECT_EQ(m_icon->m_templatesMenu->FindItem(ID_TRAY_USER_TEMPLATES + 101), nullptr);
+}
+
+TEST_F(TrayTest, TemplateCommandOpensThatTemplate)
+{
+    std::unique_ptr<wxMenu> menu(m_icon->CreatePopupMenu());
+    const wxMenuItem* first = m_icon->m_templatesMenu->FindItem(ID_TRAY_APP_TEMPLATES + 1);
+    ASSERT_NE(first, nullptr);
+    Command(ID_TRAY_APP_TEMPLATES + 1);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(m_frame->m_notes[0]->GetFileName().empty());
+    EXPECT_FALSE(m_frame->m_notes[0]->GetTitleLabel().empty());
+}
+
+TEST_F(TrayTest, AboutAndHelpOpenTheHelpNotes)
+{
+    Command(ID_TRAY_ABOUT);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(m_frame->m_notes[0]->GetFileName().empty());
+    EXPECT_FALSE(m_frame->m_notes[0]->GetBody()->IsEmpty());
+
+    Command(ID_TRAY_HELP);
+    ASSERT_GT(m_frame->m_notes.size(), 2u);
+    // Help notes keep their own names, so an edited one is saved under it.
+    EXPECT_EQ(m_frame->m_notes[1]->GetFileName().empty(), false);
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(TrayTest, LeftClickMakesANoteOrShowsHiddenNotes)
+{
+    wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, m_icon);
+    m_icon->ProcessEvent(click);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(m_frame->m_notes[0]->IsShown());
+    Pump(200);
+
+    Command(ID_TRAY_HIDE_ALL);
+    EXPECT_TRUE(m_frame->m_allHidden);
+    EXPECT_FALSE(m_frame->m_notes[0]->IsShown());
+    m_icon->ProcessEvent(click);
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(m_frame->m_notes[0]->IsShown());
+    EXPECT_FALSE(m_frame->m_allHidden);
+}
+
+TEST_F(TrayTest, NewNoteUsesTheDefaultTemplate)
+{
+    NoteFile daily = MakeNoteFile("Daily", "agenda");
+    daily.header.paperColour = {10, 200, 10};
+    ASSERT_EQ(WriteNoteFile(ToPath(m_frame->m_userTemplatesDir + "/Daily"), daily), WriteResult::Ok);
+    m_frame->m_defaultTemplate = "Daily";
+    Command(ID_TRAY_NEW_NOTE);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_EQ(m_frame->m_notes[0]->GetPaperColour(), wxColour(10, 200, 10));
+    EXPECT_EQ(m_frame->m_notes[0]->GetBody()->GetValue(), "agenda");
+}
+
+} // namespace

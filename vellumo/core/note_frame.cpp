@@ -1,0 +1,263 @@
+// NoteFrame: the hidden owner of every note, with the registry, storage layout and global settings.
+#include "vellumo/core/note_frame.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/stdpaths.h>
+
+#include "common/config_file.h"
+#include "common/platform/wx_text.h"
+#include "vellumo/core/converter.h"
+#include "vellumo/core/note_taskbar_icon.h"
+#include "vellumo/note/note_widget.h"
+
+unsigned int g_updateMessage = 0;
+NoteFrame* g_noteFrame = nullptr;
+
+namespace {
+constexpr wxWindowID ID_NOTE = 10001;
+}
+
+wxIMPLEMENT_CLASS(NoteFrame, wxFrame);
+
+wxBEGIN_EVENT_TABLE(NoteFrame, wxFrame)
+    EVT_CLOSE(NoteFrame::OnClose)
+wxEND_EVENT_TABLE()
+
+NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                     const wxSize& size, long style)
+{
+    m_taskBarIcon = new NoteTaskBarIcon(this);
+
+    m_allHidden = false;
+    m_defaultTemplate.clear();
+    m_buttonsVisible = false;
+    m_keepTransparency = false;
+
+    wxFrame::Create(parent, id, title, pos, size, style, "frame");
+
+    EnsureAppDir(wxString());
+    m_appTemplatesDir = EnsureAppDir("templates");
+    EnsureUserDir(wxString());
+    m_notesDir = EnsureUserDir("notes");
+    m_userTemplatesDir = EnsureUserDir("templates");
+
+    g_noteFrame = this;
+
+    if (ReadConfig(wxString()))
+        LoadNotes(wxString(), false, wxArrayString());
+}
+
+NoteFrame::~NoteFrame()
+{
+    WriteConfig(wxString());
+    delete m_taskBarIcon;
+    m_taskBarIcon = nullptr;
+    if (g_noteFrame == this)
+        g_noteFrame = nullptr;
+}
+
+wxString NoteFrame::EnsureAppDir(const wxString& sub)
+{
+    const wxString path = wxStandardPaths::Get().GetDataDir() + wxFileName::GetPathSeparator() + sub;
+    if (!wxDirExists(path)) {
+        wxLogNull quiet;  // a read-only install location is fine: it is only read
+        wxMkdir(path, 0777);
+    }
+    return path;
+}
+
+wxString NoteFrame::EnsureUserDir(const wxString& sub)
+{
+    const wxString path = wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + sub;
+    if (!wxDirExists(path))
+        wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
+    return path;
+}
+
+NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, bool fromTemplate)
+{
+    auto* note = new NoteWidget(this, ID_NOTE, _("Note"), wxDefaultPosition, wxSize(200, 150),
+                                wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
+    if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
+        return nullptr;
+    note->Show();
+    m_notes.push_back(note);
+    if (fromTemplate)
+        BringToFront();
+    return note;
+}
+
+void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
+{
+    const wxString path = dir.empty() ? m_notesDir : dir;
+    if (!wxDirExists(path))
+        return;
+    wxDir listing;
+    {
+        wxLogNull quiet;
+        if (!listing.Open(path))
+            return;
+    }
+    // Take the whole listing first: notes created below must not disturb the walk.
+    wxArrayString names;
+    wxString name;
+    for (bool more = listing.GetFirst(&name, wxString(), wxDIR_FILES); more; more = listing.GetNext(&name))
+        names.push_back(name);
+    for (const wxString& file : names) {
+        if (exclude.Index(file, true) == wxNOT_FOUND)
+            CreateNote(path, file, fromTemplate);
+    }
+}
+
+void NoteFrame::HideAllNotes(bool hide)
+{
+    for (NoteWidget* note : m_notes)
+        note->Show(!hide);
+    m_allHidden = hide;
+}
+
+void NoteFrame::BringToFront()
+{
+    // X11 window managers do not carry transient windows into the owner's
+    // stacking band the way owned windows follow their owner elsewhere, so
+    // each note is raised on its own; none of them stays on top afterwards.
+    for (NoteWidget* note : m_notes) {
+        if (note->IsShown())
+            note->Raise();
+    }
+}
+
+void NoteFrame::FocusNextNote(NoteWidget* note, int step)
+{
+    const auto it = std::find(m_notes.begin(), m_notes.end(), note);
+    if (it == m_notes.end())
+        return;
+    const long count = static_cast<long>(m_notes.size());
+    long i = (it - m_notes.begin()) + step;
+    if (i >= count)
+        i = 0;
+    else if (i < 0)
+        i = count - 1;
+    m_notes[static_cast<size_t>(i)]->GetBody()->SetFocusFromKbd();
+}
+
+void NoteFrame::UnregisterNote(NoteWidget* note)
+{
+    const auto it = std::find(m_notes.begin(), m_notes.end(), note);
+    if (it != m_notes.end())
+        m_notes.erase(it);
+}
+
+bool NoteFrame::IsRegistered(const NoteWidget* note) const
+{
+    return std::find(m_notes.begin(), m_notes.end(), note) != m_notes.end();
+}
+
+bool NoteFrame::IsFileNameInUse(const wxString& name) const
+{
+    return std::any_of(m_notes.begin(), m_notes.end(),
+                       [&](const NoteWidget* note) { return note->GetFileName() == name; });
+}
+
+wxString NoteFrame::DefaultConfigPath() const
+{
+    return wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + "configs.dat";
+}
+
+bool NoteFrame::ReadConfig(const wxString& path)
+{
+    const wxString file = path.empty() ? DefaultConfigPath() : path;
+    ConfigData config;
+    switch (ReadConfigFile(ToPath(file), config)) {
+    case ConfigReadResult::Missing:
+    case ConfigReadResult::OldFormat:
+        LaunchConverter();
+        return false;
+    case ConfigReadResult::Unreadable:
+        wxLogError(_("Error reading configuration at:\n%s"), file);
+        return true;
+    case ConfigReadResult::Ok:
+        break;
+    }
+    m_buttonsVisible = config.buttonsVisible;
+    m_keepTransparency = config.keepTransparency;
+    m_defaultTemplate = ToWx(config.defaultTemplate);
+    return true;
+}
+
+bool NoteFrame::WriteConfig(const wxString& path)
+{
+    const wxString file = path.empty() ? DefaultConfigPath() : path;
+    ConfigData config;
+    config.buttonsVisible = m_buttonsVisible;
+    config.keepTransparency = m_keepTransparency;
+    config.defaultTemplate = FromWx(m_defaultTemplate);
+    switch (WriteConfigFile(ToPath(file), config)) {
+    case WriteResult::Ok:
+        return true;
+    case WriteResult::CannotCreate:
+        wxLogError(_("Cannot create the file '%s'."), file);
+        return false;
+    case WriteResult::ShortWrite:
+        wxLogError(_("Data save failed"));
+        return false;
+    }
+    return false;
+}
+
+void NoteFrame::LaunchConverter()
+{
+    StartConverter(wxTheApp->argv[0]);
+    Destroy();
+}
+
+void NoteFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto()) {
+        const int answer = wxMessageBox(_("Are you sure you want to close Corvel Vellumo?"), _("Corvel Vellumo"),
+                                        wxYES_NO | wxICON_QUESTION, this);
+        if (answer == wxNO) {
+            event.Veto();
+            return;
+        }
+    }
+    // Closing a note destroys it only later, so the registry does not move under this loop.
+    const std::vector<NoteWidget*> notes = m_notes;
+    for (NoteWidget* note : notes) {
+        if (!note->Close(false)) {
+            if (event.CanVeto())
+                event.Veto();
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void NoteFrame::ShutdownNow()
+{
+    const std::vector<NoteWidget*> notes = m_notes;
+    for (NoteWidget* note : notes) {
+        if (note->IsModified())
+            note->SaveToFile(wxString(), wxString());
+        note->Destroy();
+    }
+    // The destructor writes the settings.
+    Destroy();
+}
+
+void NoteFrame::SaveAllQuietly()
+{
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    for (NoteWidget* note : m_notes) {
+        if (note->IsModified())
+            note->SaveToFile(wxString(), wxString());
+    }
+    WriteConfig(wxString());
+}

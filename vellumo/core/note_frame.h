@@ -1,0 +1,69 @@
+// NoteFrame: the hidden owner of every note, with the registry, storage layout and global settings.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/frame.h>
+
+class NoteWidget;
+class NoteTaskBarIcon;
+class NoteFrame;
+
+/// The message number of the reload request; 0 until the channel is set up.
+extern unsigned int g_updateMessage;
+/// The one owner frame.
+extern NoteFrame* g_noteFrame;
+
+class NoteFrame : public wxFrame {
+public:
+    NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+              long style);
+    ~NoteFrame() override;
+
+    /// Makes one note, read from dir/name unless name is empty. Returns it when it was shown.
+    NoteWidget* CreateNote(const wxString& dir, const wxString& name, bool fromTemplate);
+    /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
+    void LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude);
+    void HideAllNotes(bool hide);
+    void BringToFront();
+    void FocusNextNote(NoteWidget* note, int step);
+    void UnregisterNote(NoteWidget* note);
+    bool IsRegistered(const NoteWidget* note) const;
+    /// True when an open note already owns this file name.
+    bool IsFileNameInUse(const wxString& name) const;
+
+    bool ReadConfig(const wxString& path);
+    bool WriteConfig(const wxString& path);
+    void LaunchConverter();
+
+    /// Saves every modified note and the settings, asking nothing, then ends
+    /// the program: the way out when the session ends or a signal arrives.
+    void ShutdownNow();
+    /// Saves every modified note and the settings without touching the window
+    /// system; errors go to stderr. For a lost display connection.
+    void SaveAllQuietly();
+
+    std::vector<NoteWidget*> m_notes;
+    wxString m_notesDir;
+    bool m_allHidden = false;
+    wxString m_userTemplatesDir;
+    wxString m_appTemplatesDir;
+    bool m_alarmUpdating = false;
+    wxString m_defaultTemplate;
+    bool m_buttonsVisible = false;
+    bool m_keepTransparency = false;
+    NoteTaskBarIcon* m_taskBarIcon = nullptr;
+
+protected:
+    void OnClose(wxCloseEvent& event);
+
+private:
+    wxString EnsureAppDir(const wxString& sub);
+    wxString EnsureUserDir(const wxString& sub);
+    wxString DefaultConfigPath() const;
+
+    wxDECLARE_CLASS(NoteFrame);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,44 @@
+// NoteTaskBarIcon: the notification-area icon and its menu.
+#pragma once
+
+#include <wx/taskbar.h>
+
+class NoteFrame;
+class wxMenu;
+
+class NoteTaskBarIcon : public wxTaskBarIcon {
+public:
+    explicit NoteTaskBarIcon(NoteFrame* frame);
+
+    /// Appends one item per file of directory, ids from firstId + 1; at most 100.
+    bool AppendTemplates(wxMenu* menu, int firstId, const wxString& directory);
+    /// Shows the normal or the all-hidden icon with its tooltip.
+    void ShowHiddenState(bool hidden);
+
+    /// Builds the menu anew each time it opens; the caller deletes it.
+    wxMenu* CreatePopupMenu() override;
+
+    void OnLeftDown(wxTaskBarIconEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void OnTemplateCommand(wxCommandEvent& event);
+
+    NoteFrame* m_frame;
+    wxMenu* m_templatesMenu;
+
+protected:
+    wxDECLARE_EVENT_TABLE();
+};
+
+/// Menu command ids of the icon's menu.
+enum {
+    ID_TRAY_EXIT = 21100,
+    ID_TRAY_ABOUT = 21101,
+    ID_TRAY_HELP = 21102,
+    ID_TRAY_NEW_NOTE = 21111,
+    ID_TRAY_NEW_FROM_TEMPLATE = 21112,
+    ID_TRAY_HIDE_ALL = 21121,
+    ID_TRAY_SHOW_ALL = 21122,
+    ID_TRAY_BRING_TO_FRONT = 21123,
+    ID_TRAY_APP_TEMPLATES = 22000,
+    ID_TRAY_USER_TEMPLATES = 22500,
+};

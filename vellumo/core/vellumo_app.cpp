@@ -1,0 +1,58 @@
+// VellumoApp: start-up of the note program with its single-instance guard.
+#include "vellumo/core/vellumo_app.h"
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include "common/platform/user_paths.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/core/session_guard.h"
+
+wxIMPLEMENT_CLASS(VellumoApp, wxApp);
+
+wxBEGIN_EVENT_TABLE(VellumoApp, wxApp)
+wxEND_EVENT_TABLE()
+
+wxString MakeInstanceName()
+{
+    return wxString::Format("%s-%s", _("Corvel Vellumo"), wxGetUserId());
+}
+
+wxAppTraits* VellumoApp::CreateTraits()
+{
+    return new VellumoAppTraits;
+}
+
+bool VellumoApp::OnInit()
+{
+    SetAppName(VELLUMO_APP_NAME);
+
+    m_checker = new wxSingleInstanceChecker;
+    // The runtime directory is private to the login and cleared at logout,
+    // so a crash never leaves a stale lock in the home directory.
+    wxString lockDir;
+    wxGetEnv("XDG_RUNTIME_DIR", &lockDir);
+    m_checker->Create(MakeInstanceName(), lockDir);
+    if (m_checker->IsAnotherRunning()) {
+        wxLogError(_("%s is already running"), _("Corvel Vellumo"));
+        return false;
+    }
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
+                                wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    InstallSessionGuard();
+    return true;
+}
+
+int VellumoApp::OnExit()
+{
+    delete m_checker;
+    m_checker = nullptr;
+    return wxApp::OnExit();
+}

@@ -1,0 +1,25 @@
+// VellumoApp: start-up of the note program with its single-instance guard.
+#pragma once
+
+#include <memory>
+
+#include <wx/app.h>
+#include <wx/snglinst.h>
+
+class VellumoApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+
+protected:
+    wxAppTraits* CreateTraits() override;
+
+private:
+    wxSingleInstanceChecker* m_checker = nullptr;
+
+    wxDECLARE_CLASS(VellumoApp);
+    wxDECLARE_EVENT_TABLE();
+};
+
+/// The name of the per-login instance lock.
+wxString MakeInstanceName();

@@ -1,0 +1,561 @@
+// NoteWidget: one note on the desktop, a borderless window with title row, rich-text body and footer.
+#include "vellumo/note/note_widget.h"
+
+#include <ctime>
+
+#include <wx/datetime.h>
+#include <wx/dcclient.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/richtext/richtextxml.h>
+#include <wx/sstream.h>
+#include <wx/stdpaths.h>
+
+#include "common/note_file.h"
+#include "common/note_names.h"
+#include "common/platform/wx_text.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/size_grip.h"
+#include "vellumo/note/window_alpha.h"
+
+namespace {
+
+enum {
+    ID_NOTE = 10001,
+    ID_MENU_BUTTON = 10002,
+    ID_TITLE_TEXT = 10003,
+    ID_MINIMIZE_BUTTON = 10004,
+    ID_CLOSE_BUTTON = 10005,
+    ID_BODY = 10006,
+    ID_FORMAT_BUTTON = 10007,
+    ID_TITLE_GRIP = 10008,
+    ID_CORNER_GRIP = 10009,
+    ID_DATE_TEXT = 10017,
+};
+
+std::int32_t Now32()
+{
+    return static_cast<std::int32_t>(std::time(nullptr));
+}
+
+wxColour Opaque(const wxColour& c)
+{
+    return wxColour(c.Red(), c.Green(), c.Blue());
+}
+
+wxColour FromRgb(const Rgb& c)
+{
+    return wxColour(c.r, c.g, c.b);
+}
+
+Rgb ToRgb(const wxColour& c)
+{
+    return Rgb{c.Red(), c.Green(), c.Blue()};
+}
+
+wxString NotesDir()
+{
+    return g_noteFrame ? g_noteFrame->m_notesDir : wxString();
+}
+
+wxString JoinPath(const wxString& dir, const wxString& name)
+{
+    return dir + wxFileName::GetPathSeparator() + name;
+}
+
+} // namespace
+
+wxBitmap LoadSkinBitmap(const wxString& name)
+{
+    const wxString path = wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png";
+    return wxBitmap(path, wxBITMAP_TYPE_PNG);
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(NoteWidget, wxFrame);
+
+wxBEGIN_EVENT_TABLE(NoteWidget, wxFrame)
+    EVT_CLOSE(NoteWidget::OnClose)
+    EVT_PAINT(NoteWidget::OnPaint)
+    EVT_LEFT_DOWN(NoteWidget::OnLeftDown)
+    EVT_LEFT_UP(NoteWidget::OnLeftUp)
+    EVT_MOTION(NoteWidget::OnMotion)
+    EVT_BUTTON(ID_MINIMIZE_BUTTON, NoteWidget::OnMinimizeButton)
+    wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_TITLE_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
+    wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_CORNER_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
+    EVT_MOVE(NoteWidget::OnMove)
+    EVT_ACTIVATE(NoteWidget::OnActivate)
+wxEND_EVENT_TABLE()
+
+NoteWidget::NoteWidget() = default;
+
+NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                       const wxSize& size, long style)
+{
+    // GTK sizes a fixed-size window by its content's request, which would undo
+    // the 21-pixel strip and the grips; a resizable undecorated window shows
+    // no border and takes any size it is given.
+    wxFrame::Create(parent, id, title, pos, size, style | wxRESIZE_BORDER, "frame");
+    BuildControls();
+
+    GetSizer()->SetSizeHints(this);
+    // The fitted size must not become a floor: the minimised strip and the
+    // grips' own minimums are smaller than the content's natural size.
+    SetMinSize(wxSize(1, 1));
+
+    m_titleText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
+    m_dateText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
+
+    wxFont titleFont = m_titleText->GetFont();
+    titleFont.SetWeight(wxFONTWEIGHT_BOLD);
+    m_titleText->SetFont(titleFont);
+
+    SetBackgroundColour(wxColour(255, 255, 0));
+    SetForegroundColour(wxColour(0, 0, 0));
+    SetTitleColour(wxColour(128, 128, 0));
+
+    m_created = Now32();
+    ShowModifiedTime(m_created);
+
+    SetSize(wxDefaultCoord, wxDefaultCoord, 200, 150, wxSIZE_USE_EXISTING);
+    // Centred once it has its final size; the owner frame is hidden, so the screen is the reference.
+    CentreOnScreen(wxBOTH);
+    SetMinimized(false);
+    SetOpacity(9, true);
+
+    SetTitleLabel(_("Note"));
+    SetBodyXml(wxString());
+}
+
+NoteWidget::~NoteWidget()
+{
+    if (g_noteFrame)
+        g_noteFrame->UnregisterNote(this);
+}
+
+void NoteWidget::BuildControls()
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
+    m_menuButton = new wxBitmapButton(this, ID_MENU_BUTTON, LoadSkinBitmap("note_menu"), wxDefaultPosition,
+                                      wxSize(16, 16), wxNO_BORDER, wxDefaultValidator, "button");
+    m_menuButton->SetBitmapPressed(LoadSkinBitmap("note_menu_h"));
+    titleRow->Add(m_menuButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
+
+    auto* titleColumn = new wxBoxSizer(wxVERTICAL);
+    auto* titleLine = new wxBoxSizer(wxHORIZONTAL);
+    m_titleText = new wxStaticText(this, ID_TITLE_TEXT, _("Note"), wxDefaultPosition, wxDefaultSize,
+                                   wxST_NO_AUTORESIZE, "staticText");
+    titleLine->Add(m_titleText, 5, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    m_minimizeButton = new wxBitmapButton(this, ID_MINIMIZE_BUTTON, LoadSkinBitmap("note_minimize"),
+                                          wxDefaultPosition, wxSize(11, 11), wxNO_BORDER,
+                                          wxDefaultValidator, "button");
+    titleLine->Add(m_minimizeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    m_closeButton = new wxBitmapButton(this, ID_CLOSE_BUTTON, LoadSkinBitmap("note_close"), wxDefaultPosition,
+                                       wxSize(11, 11), wxNO_BORDER, wxDefaultValidator, "button");
+    titleLine->Add(m_closeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    titleColumn->Add(titleLine, 0, wxEXPAND | wxALL, 0);
+    titleColumn->Add(1, 1, 5, wxEXPAND | wxALL, 0);
+    titleRow->Add(titleColumn, 5, wxLEFT, 2);
+
+    m_titleGrip = new wxSizeGrip(this, ID_TITLE_GRIP, wxDefaultPosition, wxSize(16, 16), wxNO_BORDER,
+                                 wxDefaultValidator, "sizeGrip");
+    m_titleGrip->m_bitmap = LoadSkinBitmap("note_resizegrip");
+    m_titleGrip->m_resizeVertical = false;
+    m_titleGrip->m_minWidth = 100;
+    m_titleGrip->m_minHeight = 0;
+    m_titleGrip->UpdateBitmap();
+    titleRow->Add(m_titleGrip, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    top->Add(titleRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
+
+    m_bodySizer = new wxBoxSizer(wxHORIZONTAL);
+    m_body = new wxRichTextCtrl(this, ID_BODY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
+    m_body->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana"));
+    m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
+    top->Add(m_bodySizer, 5, wxEXPAND | wxLEFT | wxRIGHT, 2);
+
+    m_footerSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_dateText = new wxStaticText(this, ID_DATE_TEXT, " Static Text", wxDefaultPosition, wxDefaultSize, 0,
+                                  "staticText");
+    m_footerSizer->Add(m_dateText, 5, wxALIGN_BOTTOM | wxALL, 1);
+    m_formatButton = new wxBitmapButton(this, ID_FORMAT_BUTTON, LoadSkinBitmap("note_format"), wxDefaultPosition,
+                                        wxSize(11, 11), wxNO_BORDER, wxDefaultValidator, "button");
+    m_footerSizer->Add(m_formatButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
+    m_cornerGrip = new wxSizeGrip(this, ID_CORNER_GRIP, wxDefaultPosition, wxSize(16, 16), wxNO_BORDER,
+                                  wxDefaultValidator, "sizeGrip");
+    m_cornerGrip->m_bitmap = LoadSkinBitmap("note_resizegrip");
+    m_cornerGrip->m_minWidth = 100;
+    m_cornerGrip->m_minHeight = 63;
+    m_cornerGrip->UpdateBitmap();
+    m_footerSizer->Add(m_cornerGrip, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
+    top->Add(m_footerSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2);
+
+    SetSizer(top);
+}
+
+bool NoteWidget::SetBackgroundColour(const wxColour& colour)
+{
+    const wxColour paper = Opaque(colour);
+    m_paperColour = paper;
+    bool ok = wxFrame::SetBackgroundColour(paper);
+    if (m_body) {
+        wxWindow* controls[] = {m_body, m_menuButton, m_minimizeButton, m_closeButton,
+                                m_formatButton, m_titleGrip, m_cornerGrip};
+        for (wxWindow* w : controls)
+            ok = w->SetBackgroundColour(paper) && ok;
+    }
+    m_borderColour = wxColour(static_cast<unsigned char>(paper.Red() * 0.75),
+                              static_cast<unsigned char>(paper.Green() * 0.75),
+                              static_cast<unsigned char>(paper.Blue() * 0.75));
+    Refresh();
+    return ok;
+}
+
+bool NoteWidget::SetForegroundColour(const wxColour& colour)
+{
+    if (!m_body)
+        return true;
+    const wxColour text = Opaque(colour);
+    wxRichTextAttr attr = m_body->GetBasicStyle();
+    attr.SetTextColour(text);
+    m_body->SetBasicStyle(attr);
+    const bool ok = m_body->SetForegroundColour(text);
+    m_body->Refresh();
+    return ok;
+}
+
+bool NoteWidget::SetTitleColour(const wxColour& colour)
+{
+    if (!m_body)
+        return true;
+    const wxColour title = Opaque(colour);
+    const bool a = m_titleText->SetForegroundColour(title);
+    const bool b = m_dateText->SetForegroundColour(title);
+    m_titleText->Refresh();
+    m_dateText->Refresh();
+    return a && b;
+}
+
+wxColour NoteWidget::GetPaperColour() const
+{
+    return m_paperColour;
+}
+
+wxColour NoteWidget::GetTextColour() const
+{
+    return m_body ? m_body->GetForegroundColour() : wxColour(0, 0, 0);
+}
+
+wxColour NoteWidget::GetTitleColour() const
+{
+    return m_titleText ? m_titleText->GetForegroundColour() : wxColour(128, 128, 0);
+}
+
+void NoteWidget::SetTitleLabel(const wxString& title)
+{
+    m_titleText->SetLabel(title);
+    SetTitle(title.empty() ? _("Note") : title);
+}
+
+void NoteWidget::ShowModifiedTime(std::int32_t time)
+{
+    m_modified = time;
+    const wxDateTime when(static_cast<time_t>(time));
+    m_dateText->SetLabel(" " + when.Format(_("%d %b %Y, %I:%M %p")));
+}
+
+void NoteWidget::SetMinimized(bool minimized)
+{
+    m_minimized = minimized;
+    m_footerSizer->ShowItems(!minimized);
+    m_bodySizer->ShowItems(!minimized);
+    m_titleGrip->Enable(minimized);
+    const int height = minimized ? NOTE_MINIMIZED_HEIGHT : m_expandedHeight;
+    SetSize(wxDefaultCoord, wxDefaultCoord, m_expandedWidth, height, wxSIZE_USE_EXISTING);
+    Layout();
+    MarkModified();
+    Refresh();
+}
+
+void NoteWidget::SetOpacity(int level, bool store)
+{
+    if (level < 1)
+        level = 1;
+    if (level > 10)
+        level = 10;
+    if (store)
+        m_opacity = level;
+    SetWindowAlpha(this, level * 255 / 10);
+}
+
+void NoteWidget::SetAlwaysOnTop(bool onTop)
+{
+    m_onTop = onTop;
+    long style = GetWindowStyleFlag();
+    style = onTop ? (style | wxSTAY_ON_TOP) : (style & ~wxSTAY_ON_TOP);
+    SetWindowStyleFlag(style);
+}
+
+void NoteWidget::UpdateMenuButtonImages()
+{
+    wxString suffix;
+    if (m_alarmTime != 0)
+        suffix = m_alarmDue ? "_alarmt" : "_alarm";
+    m_menuButton->SetBitmapLabel(LoadSkinBitmap("note_menu" + suffix));
+    m_menuButton->SetBitmapPressed(LoadSkinBitmap("note_menu_h" + suffix));
+    m_menuButton->Refresh();
+}
+
+wxString NoteWidget::GetBodyXml() const
+{
+    if (m_body->GetBuffer().IsEmpty())
+        return wxString();
+    wxRichTextXMLHandler handler;
+    wxMemoryOutputStream out;
+    if (!handler.SaveFile(&const_cast<wxRichTextCtrl*>(m_body)->GetBuffer(), out))
+        return wxString();
+    const size_t size = out.GetSize();
+    std::string bytes(size, '\0');
+    out.CopyTo(bytes.data(), size);
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+void NoteWidget::SetBodyXml(const wxString& xml)
+{
+    if (xml.empty()) {
+        m_body->SetValue(wxString());
+    } else {
+        const wxScopedCharBuffer utf8 = xml.ToUTF8();
+        wxMemoryInputStream in(utf8.data(), utf8.length());
+        wxRichTextXMLHandler handler;
+        m_body->GetBuffer().ResetAndClearCommands();
+        if (!handler.LoadFile(&m_body->GetBuffer(), in))
+            m_body->SetValue(wxString());
+        m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+        m_body->LayoutContent();
+        m_body->Refresh();
+    }
+    m_body->DiscardEdits();
+}
+
+wxString NoteWidget::MakeFileName()
+{
+    const wxString dir = NotesDir();
+    const std::string name = MakeUniqueNoteName(std::time(nullptr), [&](const std::string& candidate) {
+        const wxString n = wxString::FromUTF8(candidate);
+        if (wxFileName::Exists(JoinPath(dir, n)))
+            return true;
+        return g_noteFrame && g_noteFrame->IsFileNameInUse(n);
+    });
+    return wxString::FromUTF8(name);
+}
+
+int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate)
+{
+    const wxString path = dir.empty() ? JoinPath(NotesDir(), m_fileName) : JoinPath(dir, name);
+    if ((dir.empty() && m_fileName.empty()) || !wxFileName::FileExists(path)) {
+        Destroy();
+        return LOAD_MISSING;
+    }
+
+    NoteFile file;
+    switch (ReadNoteFile(ToPath(path), file)) {
+    case NoteReadResult::Ok:
+        break;
+    case NoteReadResult::CannotOpen:
+        Destroy();
+        return LOAD_UNREADABLE;
+    case NoteReadResult::CannotRead:
+        wxLogError(_("Error reading data file at:\n%s"), path);
+        Destroy();
+        return LOAD_UNREADABLE;
+    }
+
+    const NoteFileHeader& h = file.header;
+    if (h.HasFlag(NOTE_FLAG_HIDDEN)) {
+        m_hidden = true;
+        Close(false);
+        return LOAD_HIDDEN;
+    }
+
+    m_expandedWidth = h.width;
+    m_expandedHeight = h.height;
+    m_customTitle = h.HasFlag(NOTE_FLAG_CUSTOM_TITLE);
+    m_alarmTime = h.alarmTime;
+    m_alarmDue = false;
+    m_repeatCount = h.repeatCount;
+    m_repeatUnit = static_cast<std::uint8_t>(h.RepeatUnitValue());
+
+    Move(h.x, h.y);
+    SetSize(wxDefaultCoord, wxDefaultCoord, h.width, m_minimized ? NOTE_MINIMIZED_HEIGHT : h.height,
+            wxSIZE_USE_EXISTING);
+    SetMinimized(h.HasFlag(NOTE_FLAG_MINIMIZED));
+    SetAlwaysOnTop(h.HasFlag(NOTE_FLAG_ON_TOP));
+    SetOpacity(h.opacity, true);
+
+    SetBackgroundColour(FromRgb(h.paperColour));
+    SetForegroundColour(FromRgb(h.textColour));
+    SetTitleColour(FromRgb(h.titleColour));
+
+    SetTitleLabel(ToWx(file.title));
+    SetBodyXml(ToWx(file.body));
+
+    if (m_repeatCount > 0)
+        m_alarmDue = false;
+    UpdateMenuButtonImages();
+
+    if (!fromTemplate) {
+        m_created = h.created;
+        ShowModifiedTime(h.modified);
+        if (!name.empty())
+            m_fileName = name;
+    }
+    m_body->DiscardEdits();
+    return LOAD_OK;
+}
+
+void NoteWidget::FillNoteFile(NoteFile& file) const
+{
+    NoteFileHeader& h = file.header;
+    const wxPoint pos = GetPosition();
+    h.x = pos.x;
+    h.y = pos.y;
+    h.width = m_expandedWidth;
+    h.height = m_expandedHeight;
+    h.flags = static_cast<std::uint8_t>((m_minimized ? NOTE_FLAG_MINIMIZED : 0) | (m_onTop ? NOTE_FLAG_ON_TOP : 0) |
+                                        (m_customTitle ? NOTE_FLAG_CUSTOM_TITLE : 0) |
+                                        (m_hidden ? NOTE_FLAG_HIDDEN : 0));
+    h.opacity = static_cast<std::uint8_t>(m_opacity);
+    h.alarmTime = m_alarmTime;
+    h.repeatCount = m_repeatCount;
+    h.repeatUnit = static_cast<std::uint8_t>(m_repeatUnit & 0x07);
+    h.paperColour = ToRgb(GetPaperColour());
+    h.textColour = ToRgb(GetTextColour());
+    h.titleColour = ToRgb(GetTitleColour());
+    h.created = m_created;
+    h.modified = m_modified;
+    file.title = FromWx(GetTitleLabel());
+    file.body = FromWx(GetBodyXml());
+}
+
+bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
+{
+    const wxString directory = dir.empty() ? NotesDir() : dir;
+    wxString fileName = name;
+    if (fileName.empty()) {
+        if (m_fileName.empty())
+            m_fileName = MakeFileName();
+        fileName = m_fileName;
+    }
+    const wxString path = JoinPath(directory, fileName);
+
+    m_modified = Now32();
+    NoteFile file;
+    FillNoteFile(file);
+
+    switch (WriteNoteFile(ToPath(path), file)) {
+    case WriteResult::Ok:
+        break;
+    case WriteResult::CannotCreate:
+        return false;
+    case WriteResult::ShortWrite:
+        wxLogError(_("Data save failed"));
+        return false;
+    }
+
+    if (m_alarmDue && m_repeatCount > 0) {
+        m_alarmDue = false;
+        UpdateMenuButtonImages();
+    }
+    m_body->DiscardEdits();
+    return true;
+}
+
+void NoteWidget::OnClose(wxCloseEvent& event)
+{
+    if (IsModified())
+        SaveToFile(wxString(), wxString());
+    event.Skip();
+}
+
+void NoteWidget::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    dc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
+    dc.SetBrush(wxBrush(GetPaperColour(), wxBRUSHSTYLE_SOLID));
+    const wxSize size = GetClientSize();
+    dc.DrawRectangle(0, 0, size.x, size.y);
+}
+
+void NoteWidget::OnLeftDown(wxMouseEvent& event)
+{
+    auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!source)
+        source = this;
+    if (!HasCapture())
+        CaptureMouse();
+    const wxPoint screen = source->ClientToScreen(event.GetPosition());
+    m_dragOffset = screen - GetPosition();
+}
+
+void NoteWidget::OnMotion(wxMouseEvent& event)
+{
+    if (!HasCapture() || !event.LeftIsDown() || !event.Dragging())
+        return;
+    const wxPoint screen = ClientToScreen(event.GetPosition());
+    Move(screen - m_dragOffset);
+}
+
+void NoteWidget::OnLeftUp(wxMouseEvent&)
+{
+    if (HasCapture())
+        ReleaseMouse();
+}
+
+void NoteWidget::OnMinimizeButton(wxCommandEvent&)
+{
+    SetMinimized(!m_minimized);
+}
+
+void NoteWidget::OnGripEnd(wxNotifyEvent&)
+{
+    const wxSize size = GetSize();
+    m_expandedWidth = size.x;
+    if (!m_minimized)
+        m_expandedHeight = size.y;
+    MarkModified();
+}
+
+void NoteWidget::OnMove(wxMoveEvent& event)
+{
+    MarkModified();
+    event.Skip();
+}
+
+void NoteWidget::ShowButtons(bool show)
+{
+    m_minimizeButton->Show(show);
+    m_closeButton->Show(show);
+    m_formatButton->Show(show);
+    Layout();
+}
+
+void NoteWidget::OnActivate(wxActivateEvent& event)
+{
+    const bool keepTransparency = g_noteFrame && g_noteFrame->m_keepTransparency;
+    const bool buttonsVisible = g_noteFrame && g_noteFrame->m_buttonsVisible;
+    if (event.GetActive()) {
+        ShowButtons(true);
+        if (!keepTransparency)
+            SetOpacity(10, false);
+    } else {
+        if (!buttonsVisible)
+            ShowButtons(false);
+        SetOpacity(m_opacity, false);
+        if (IsModified())
+            SaveToFile(wxString(), wxString());
+    }
+    event.Skip();
+}

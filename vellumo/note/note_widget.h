@@ -1,0 +1,120 @@
+// NoteWidget: one note on the desktop, a borderless window with title row, rich-text body and footer.
+#pragma once
+
+#include <cstdint>
+
+#include <wx/bmpbuttn.h>
+#include <wx/frame.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+class wxSizeGrip;
+struct NoteFile;
+
+/// Results of NoteWidget::LoadFromFile.
+enum {
+    LOAD_OK = 0,
+    LOAD_HIDDEN = 1,
+    LOAD_MISSING = 10,
+    LOAD_UNREADABLE = 11,
+};
+
+/// Height of a minimised note: the title row alone.
+constexpr int NOTE_MINIMIZED_HEIGHT = 21;
+
+/// Loads "/images/<name>.png" from the program data directory.
+wxBitmap LoadSkinBitmap(const wxString& name);
+
+class NoteWidget : public wxFrame {
+public:
+    NoteWidget();
+    NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+               const wxSize& size, long style);
+    ~NoteWidget() override;
+
+    bool SetBackgroundColour(const wxColour& colour) override;
+    bool SetForegroundColour(const wxColour& colour) override;
+    virtual bool SetTitleColour(const wxColour& colour);
+    virtual wxColour GetPaperColour() const;
+    virtual wxColour GetTextColour() const;
+    virtual wxColour GetTitleColour() const;
+
+    void SetMinimized(bool minimized);
+    void SetOpacity(int level, bool store);
+    void ShowModifiedTime(std::int32_t time);
+    void SetAlwaysOnTop(bool onTop);
+    /// Chooses the menu button images for the alarm state.
+    void UpdateMenuButtonImages();
+
+    int LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate);
+    bool SaveToFile(const wxString& dir, const wxString& name);
+    /// A new file name in the notes directory: the 14-digit local time, made unique.
+    static wxString MakeFileName();
+
+    wxString GetBodyXml() const;
+    void SetBodyXml(const wxString& xml);
+
+    bool IsModified() const { return m_body && m_body->IsModified(); }
+    void MarkModified() { if (m_body) m_body->MarkDirty(); }
+    wxRichTextCtrl* GetBody() const { return m_body; }
+    wxString GetTitleLabel() const { return m_titleText ? m_titleText->GetLabel() : wxString(); }
+    void SetTitleLabel(const wxString& title);
+    const wxString& GetFileName() const { return m_fileName; }
+    bool IsMinimized() const { return m_minimized; }
+    bool IsOnTop() const { return m_onTop; }
+    int GetOpacity() const { return m_opacity; }
+    wxSize GetExpandedSize() const { return wxSize(m_expandedWidth, m_expandedHeight); }
+    /// True while the minimise, close and format buttons are shown.
+    bool AreButtonsShown() const { return m_closeButton && m_closeButton->IsShown(); }
+
+    wxBitmapButton* m_menuButton = nullptr;
+    wxStaticText* m_titleText = nullptr;
+    wxBitmapButton* m_minimizeButton = nullptr;
+    wxBitmapButton* m_closeButton = nullptr;
+    wxSizeGrip* m_titleGrip = nullptr;
+    wxBoxSizer* m_bodySizer = nullptr;
+    wxRichTextCtrl* m_body = nullptr;
+    wxBoxSizer* m_footerSizer = nullptr;
+    wxStaticText* m_dateText = nullptr;
+    wxBitmapButton* m_formatButton = nullptr;
+    wxSizeGrip* m_cornerGrip = nullptr;
+
+    std::int32_t m_created = 0;
+    std::int32_t m_modified = 0;
+    wxString m_fileName;
+    bool m_customTitle = false;
+    std::int32_t m_alarmTime = 0;
+    bool m_alarmDue = false;
+    std::uint8_t m_repeatCount = 0;
+    std::uint8_t m_repeatUnit = 0;
+    bool m_hidden = false;
+    bool m_minimized = false;
+    int m_expandedWidth = 200;
+    int m_expandedHeight = 150;
+    wxPoint m_dragOffset;
+    wxColour m_borderColour;
+    bool m_onTop = false;
+    int m_opacity = 9;
+    wxColour m_paperColour;
+
+protected:
+    void OnClose(wxCloseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnMinimizeButton(wxCommandEvent& event);
+    void OnGripEnd(wxNotifyEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void OnActivate(wxActivateEvent& event);
+
+private:
+    void BuildControls();
+    void ShowButtons(bool show);
+    /// Fills a file image from the window's state (everything but the lengths).
+    void FillNoteFile(NoteFile& file) const;
+
+    wxDECLARE_DYNAMIC_CLASS(NoteWidget);
+    wxDECLARE_EVENT_TABLE();
+};
