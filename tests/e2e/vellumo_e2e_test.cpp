@@ -160,7 +160,7 @@ protected:
 
     std::vector<std::string> Windows(pid_t pid, const std::string& name)
     {
-        return Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
+        return Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
                              "$' 2>/dev/null"));
     }
 
@@ -221,7 +221,7 @@ TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
     // The second start shows its error and ends once it is acknowledged.
     std::vector<std::string> boxes;
     ASSERT_TRUE(WaitFor([&] {
-        boxes = Lines(Capture("xdotool search --onlyvisible --pid " + std::to_string(second) + " 2>/dev/null"));
+        boxes = Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(second) + " --name Error 2>/dev/null"));
         return !boxes.empty();
     }));
     Capture("xdotool windowactivate --sync " + boxes[0] + " key --clearmodifiers Return");
