@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    libwxgtk3.2-dev libpng-dev libcanberra-dev
+    libwxgtk3.2-dev libgtk-3-dev libx11-dev libpng-dev libcanberra-dev
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev

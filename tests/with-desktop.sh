@@ -96,89 +96,111 @@ unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
       DESKTOP_SESSION XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP GTK_MODULES
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 XDG_SESSION_TYPE=x11
 
-# Xvfb picks a free display itself and writes its number to fd 3 once it
-# accepts connections, so parallel runs never race for a display. A plain file
-# rather than a pipe: a timed-out `read -t` on a pipe can drop the newline.
-: >"$tmp/display"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp \
-    3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 {nap_fd}>&- &
-xvfb_pid=$!
-display=''
-deadline=$((SECONDS + startup_limit))
-# read succeeds only on a whole line, i.e. once the number is complete.
-until read -r display <"$tmp/display"; do
-    kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=''; fail "Xvfb did not start" "$tmp/xvfb.log"; }
-    ((SECONDS < deadline)) || fail "Xvfb gave no display within ${startup_limit}s" "$tmp/xvfb.log"
-    nap 0.01
+# A loaded machine now and then loses a helper during start-up; a failed
+# attempt is torn down and the whole desktop started again.
+attempt_failed() {
+    log "$1"
+    [[ -s $2 ]] && sed 's/^/    /' "$2" >&2
+    stop "$tray_pid" "$wm_pid"
+    stop "$xvfb_pid"
+    xvfb_pid='' wm_pid='' tray_pid=''
+}
+
+start_desktop() {
+    # Xvfb picks a free display itself and writes its number to fd 3 once it
+    # accepts connections, so parallel runs never race for a display. A plain file
+    # rather than a pipe: a timed-out `read -t` on a pipe can drop the newline.
+    : >"$tmp/display"
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp \
+        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 {nap_fd}>&- &
+    xvfb_pid=$!
+    display=''
+    deadline=$((SECONDS + startup_limit))
+    # read succeeds only on a whole line, i.e. once the number is complete.
+    until read -r display <"$tmp/display"; do
+        kill -0 "$xvfb_pid" 2>/dev/null || { xvfb_pid=''; attempt_failed "Xvfb did not start" "$tmp/xvfb.log"; return 1; }
+        ((SECONDS < deadline)) || { attempt_failed "Xvfb gave no display within ${startup_limit}s" "$tmp/xvfb.log"; return 1; }
+        nap 0.01
+    done
+    [[ $display =~ ^[0-9]+$ ]] || { attempt_failed "Xvfb reported display '$display'" "$tmp/xvfb.log"; return 1; }
+    export DISPLAY=:$display
+    wait_until "$startup_limit" xdpyinfo || { attempt_failed "display $DISPLAY does not answer" "$tmp/xvfb.log"; return 1; }
+
+    if [[ ${WITH_DESKTOP_NO_WM:-0} != 1 ]]; then
+        cat >"$XDG_CONFIG_HOME/openbox/menu.xml" <<'XML'
+    <?xml version="1.0" encoding="UTF-8"?>
+    <openbox_menu xmlns="http://openbox.org/3.4/menu"/>
+XML
+        # A plain click-to-focus desktop: new windows take focus, the mouse does not
+        # move it, and no desktop menus or key bindings get in the tests' way.
+        cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<'XML'
+    <?xml version="1.0" encoding="UTF-8"?>
+    <openbox_config xmlns="http://openbox.org/3.4/rc">
+      <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
+      <placement><policy>Smart</policy><center>yes</center></placement>
+      <theme><name>Clearlooks</name><animateIconify>no</animateIconify></theme>
+      <desktops><number>1</number></desktops>
+      <menu><file>menu.xml</file></menu>
+      <keyboard>
+        <keybind key="A-F4"><action name="Close"/></keybind>
+      </keyboard>
+      <mouse>
+        <dragThreshold>1</dragThreshold>
+        <context name="Frame">
+          <mousebind button="A-Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
+        </context>
+        <context name="Titlebar">
+          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+        </context>
+        <context name="Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
+          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
+        </context>
+        <context name="Client">
+          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+        </context>
+        <context name="Close">
+          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+          <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+        </context>
+        <context name="Iconify">
+          <mousebind button="Left" action="Click"><action name="Iconify"/></mousebind>
+        </context>
+        <context name="Maximize">
+          <mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind>
+        </context>
+      </mouse>
+    </openbox_config>
+XML
+        openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
+            >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &
+        wm_pid=$!
+        wait_until "$startup_limit" root_names_window _NET_SUPPORTING_WM_CHECK ||
+            { attempt_failed "openbox did not take the screen" "$tmp/openbox.log"; return 1; }
+
+        trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+            >"$tmp/trayer.log" 2>&1 {nap_fd}>&- &
+        tray_pid=$!
+        # trayer claims the tray selection before it maps its panel, so once the
+        # window manager lists the panel as a client, tray icons can dock.
+        wait_until "$startup_limit" root_names_window _NET_CLIENT_LIST ||
+            { attempt_failed "trayer did not start" "$tmp/trayer.log"; return 1; }
+    fi
+}
+
+started=0
+for attempt in 1 2 3; do
+    if start_desktop; then
+        started=1
+        break
+    fi
+    log "desktop start-up attempt $attempt failed"
 done
-[[ $display =~ ^[0-9]+$ ]] || fail "Xvfb reported display '$display'" "$tmp/xvfb.log"
-export DISPLAY=:$display
-wait_until "$startup_limit" xdpyinfo || fail "display $DISPLAY does not answer" "$tmp/xvfb.log"
-
-if [[ ${WITH_DESKTOP_NO_WM:-0} != 1 ]]; then
-    cat >"$XDG_CONFIG_HOME/openbox/menu.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_menu xmlns="http://openbox.org/3.4/menu"/>
-XML
-    # A plain click-to-focus desktop: new windows take focus, the mouse does not
-    # move it, and no desktop menus or key bindings get in the tests' way.
-    cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
-  <placement><policy>Smart</policy><center>yes</center></placement>
-  <theme><name>Clearlooks</name><animateIconify>no</animateIconify></theme>
-  <desktops><number>1</number></desktops>
-  <menu><file>menu.xml</file></menu>
-  <keyboard>
-    <keybind key="A-F4"><action name="Close"/></keybind>
-  </keyboard>
-  <mouse>
-    <dragThreshold>1</dragThreshold>
-    <context name="Frame">
-      <mousebind button="A-Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
-    </context>
-    <context name="Titlebar">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
-    </context>
-    <context name="Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
-    </context>
-    <context name="Client">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-    </context>
-    <context name="Close">
-      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
-    </context>
-    <context name="Iconify">
-      <mousebind button="Left" action="Click"><action name="Iconify"/></mousebind>
-    </context>
-    <context name="Maximize">
-      <mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind>
-    </context>
-  </mouse>
-</openbox_config>
-XML
-    openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
-        >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &
-    wm_pid=$!
-    wait_until "$startup_limit" root_names_window _NET_SUPPORTING_WM_CHECK ||
-        fail "openbox did not take the screen" "$tmp/openbox.log"
-
-    trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
-        >"$tmp/trayer.log" 2>&1 {nap_fd}>&- &
-    tray_pid=$!
-    # trayer claims the tray selection before it maps its panel, so once the
-    # window manager lists the panel as a client, tray icons can dock.
-    wait_until "$startup_limit" root_names_window _NET_CLIENT_LIST ||
-        fail "trayer did not start" "$tmp/trayer.log"
-fi
+((started)) || exit 1
 
 exec {nap_fd}>&-
 "$@" <&0 &

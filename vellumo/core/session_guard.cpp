@@ -2,7 +2,12 @@
 #include "vellumo/core/session_guard.h"
 
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
+
+// wx first: the X11 headers define macros (None, Status) that clash with it.
+#include <wx/app.h>
+#include <wx/evtloop.h>
 
 #include <glib-unix.h>
 #include <gdk/gdkx.h>
@@ -17,10 +22,18 @@ namespace {
 gboolean OnTerminationSignal(gpointer)
 {
     static bool shuttingDown = false;
-    if (!shuttingDown && g_noteFrame) {
-        shuttingDown = true;
-        g_noteFrame->ShutdownNow();
+    if (shuttingDown || !g_noteFrame)
+        return G_SOURCE_CONTINUE;
+    shuttingDown = true;
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active && active != wxTheApp->GetMainLoop()) {
+        // A dialog or menu runs its own loop with our handlers below it on the
+        // stack; tearing windows down under them is not safe. Save and leave.
+        g_noteFrame->SaveAllQuietly();
+        fflush(nullptr);
+        _exit(0);
     }
+    g_noteFrame->ShutdownNow();
     return G_SOURCE_CONTINUE;
 }
 

@@ -1,0 +1,520 @@
+// Start-up benchmark: time until N notes are on screen, and resident memory then, for the note program and the floor program.
+//   startup_bench [--runs R] [--sizes 10,100,300] [--settle-ms MS] [--vellumo PATH] [--floor PATH]
+//   startup_bench --prepare DATA_HOME N    (only writes the notes, e.g. for a profiler run)
+// Needs a display; run it through tests/with-desktop.sh.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "bench/startup_notes.h"
+#include "common/config_file.h"
+#include "common/note_file.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Options {
+    int runs = 5;
+    std::vector<int> sizes{10, 100, 300};
+    int settleMs = 1000;
+    int timeoutMs = 120000;
+    std::string vellumo = VELLUMO_PATH;
+    std::string floor = FLOOR_PATH;
+};
+
+double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::u16string FromAscii(const std::string& text)
+{
+    return std::u16string(text.begin(), text.end());
+}
+
+/// Writes configs.dat and `count` notes into dataHome/Vellumo, as a user's data directory holds them.
+bool PrepareNotes(const fs::path& dataHome, int count)
+{
+    const fs::path userDir = dataHome / "Vellumo";
+    std::error_code ec;
+    fs::create_directories(userDir / "notes", ec);
+    if (ec || WriteConfigFile((userDir / "configs.dat").string(), ConfigData{}) != WriteResult::Ok)
+        return false;
+    const std::u16string body = FromAscii(BenchNoteBodyXml());
+    for (int i = 0; i < count; ++i) {
+        NoteFile note;
+        const BenchPoint pos = BenchNotePosition(i);
+        note.header.x = pos.x;
+        note.header.y = pos.y;
+        note.header.created = 1700000000;
+        note.header.modified = 1700000000 + i;
+        note.title = FromAscii(BenchNoteTitle(i));
+        note.body = body;
+        // The program names notes after their creation time, yyyymmddhhmmss.
+        char name[32];
+        std::snprintf(name, sizeof name, "20240101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
+        if (WriteNoteFile((userDir / "notes" / name).string(), note) != WriteResult::Ok)
+            return false;
+    }
+    return true;
+}
+
+/// VmRSS of a live process, in MiB; negative when it cannot be read.
+double ResidentMb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    }
+    return -1;
+}
+
+// Windows vanish between an event and our request about them; that is not an error here.
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+/// Follows the top-level windows on the display through X events, so that
+/// waiting for 300 windows costs a few requests per window, not a poll of the whole tree.
+class WindowWatcher {
+public:
+    explicit WindowWatcher(Display* display)
+        : m_display(display), m_root(DefaultRootWindow(display)),
+          m_netWmName(XInternAtom(display, "_NET_WM_NAME", False))
+    {
+        XSetErrorHandler(IgnoreXError);
+        XSelectInput(m_display, m_root, SubstructureNotifyMask);
+        XSync(m_display, False);
+    }
+
+    bool HasWindowManager()
+    {
+        Atom type;
+        int format;
+        unsigned long items, after;
+        unsigned char* data = nullptr;
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        const bool found = XGetWindowProperty(m_display, m_root, check, 0, 1, False, XA_WINDOW, &type, &format,
+                                              &items, &after, &data) == Success && items == 1;
+        if (data)
+            XFree(data);
+        return found;
+    }
+
+    /// Handles events until `count` benchmark windows are viewable. Fails when
+    /// the process ends first or the deadline passes.
+    bool WaitUntilShown(int count, pid_t pid, Clock::time_point deadline)
+    {
+        while (true) {
+            Pump(5);
+            if (ReadyCount() >= count && AllReadyViewable())
+                return true;
+            if (waitpid(pid, nullptr, WNOHANG) != 0 || Clock::now() > deadline)
+                return false;
+        }
+    }
+
+    /// Handles events for a while, so they do not pile up in the server while we wait.
+    void PumpFor(int ms)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end)
+            Pump(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    }
+
+    /// After a kill: waits until the server (and window manager) dropped every benchmark window.
+    bool WaitUntilGone(Clock::time_point deadline)
+    {
+        while (ReadyCount() > 0 || NamedCount() > 0) {
+            if (Clock::now() > deadline)
+                return false;
+            Pump(5);
+        }
+        m_windows.clear();
+        return true;
+    }
+
+private:
+    struct Tracked {
+        bool mapped = false;
+        bool named = false;
+        bool viewable = false;
+    };
+
+    void Pump(int timeoutMs)
+    {
+        if (XPending(m_display) == 0) {
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+            poll(&fd, 1, std::max(timeoutMs, 0));
+        }
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            Handle(event);
+        }
+    }
+
+    void Handle(const XEvent& event)
+    {
+        switch (event.type) {
+        case CreateNotify:
+            if (event.xcreatewindow.parent == m_root)
+                Track(event.xcreatewindow.window);
+            break;
+        case MapNotify:
+            if (auto it = m_windows.find(event.xmap.window); it != m_windows.end()) {
+                it->second.mapped = true;
+                if (!it->second.named)
+                    it->second.named = HasBenchTitle(event.xmap.window);
+            }
+            break;
+        case UnmapNotify:
+            if (auto it = m_windows.find(event.xunmap.window); it != m_windows.end())
+                it->second.mapped = it->second.viewable = false;
+            break;
+        case PropertyNotify:
+            if (event.xproperty.atom == m_netWmName || event.xproperty.atom == XA_WM_NAME) {
+                if (auto it = m_windows.find(event.xproperty.window); it != m_windows.end())
+                    it->second.named = HasBenchTitle(event.xproperty.window);
+            }
+            break;
+        case DestroyNotify:
+            m_windows.erase(event.xdestroywindow.window);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Selecting first and asking for the state second leaves no gap in which a map goes unseen.
+    void Track(Window window)
+    {
+        XSelectInput(m_display, window, StructureNotifyMask | PropertyChangeMask);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes))
+            return;
+        Tracked& tracked = m_windows[window];
+        tracked.mapped = attributes.map_state != IsUnmapped;
+        tracked.named = HasBenchTitle(window);
+    }
+
+    bool HasBenchTitle(Window window)
+    {
+        const std::size_t prefixLength = std::strlen(BENCH_TITLE_PREFIX);
+        const long prefixWords = static_cast<long>(prefixLength + 3) / 4;
+        for (Atom property : {m_netWmName, XA_WM_NAME}) {
+            Atom type;
+            int format;
+            unsigned long items, after;
+            unsigned char* data = nullptr;
+            if (XGetWindowProperty(m_display, window, property, 0, prefixWords, False, AnyPropertyType, &type,
+                                   &format, &items, &after, &data) != Success || !data)
+                continue;
+            const bool match = format == 8 && items >= prefixLength &&
+                               std::memcmp(data, BENCH_TITLE_PREFIX, prefixLength) == 0;
+            XFree(data);
+            if (match)
+                return true;
+        }
+        return false;
+    }
+
+    int ReadyCount() const
+    {
+        return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(),
+                                              [](const auto& w) { return w.second.mapped && w.second.named; }));
+    }
+
+    int NamedCount() const
+    {
+        return static_cast<int>(std::count_if(m_windows.begin(), m_windows.end(),
+                                              [](const auto& w) { return w.second.named; }));
+    }
+
+    // A mapped client is visible only once its window manager frame is mapped too.
+    bool AllReadyViewable()
+    {
+        for (auto& [window, tracked] : m_windows) {
+            if (!tracked.mapped || !tracked.named || tracked.viewable)
+                continue;
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, window, &attributes) || attributes.map_state != IsViewable)
+                return false;
+            tracked.viewable = true;
+        }
+        return true;
+    }
+
+    Display* m_display;
+    Window m_root;
+    Atom m_netWmName;
+    std::unordered_map<Window, Tracked> m_windows;
+};
+
+struct Sample {
+    double ms = 0;
+    double rssMb = 0;
+};
+
+struct Program {
+    const char* label;
+    std::string path;
+    bool takesCount;  ///< the floor program gets N on its command line; the note program reads its notes
+};
+
+/// One start: spawn, wait for the windows, settle, read the memory, kill.
+std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, int count, const fs::path& dataHome,
+                              const fs::path& runtimeDir, const fs::path& logPath, const Options& options)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back("XDG_DATA_HOME=" + dataHome.string());
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string countArg = std::to_string(count);
+    std::vector<char*> argv{const_cast<char*>(program.path.c_str())};
+    if (program.takesCount)
+        argv.push_back(countArg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+
+    pid_t pid = 0;
+    const Clock::time_point start = Clock::now();
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
+        return std::nullopt;
+    }
+
+    const bool shown = watcher.WaitUntilShown(count, pid, start + std::chrono::milliseconds(options.timeoutMs));
+    Sample sample;
+    sample.ms = MsSince(start);
+    if (shown) {
+        watcher.PumpFor(options.settleMs);
+        sample.rssMb = ResidentMb(pid);
+    }
+    // SIGKILL, not SIGTERM: the note program saves every note on SIGTERM, which is no part of start-up.
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!watcher.WaitUntilGone(Clock::now() + std::chrono::seconds(30)))
+        std::fprintf(stderr, "warning: windows of %s did not go away\n", program.label);
+    // Let the window manager finish unmanaging before the next start.
+    watcher.PumpFor(200);
+
+    if (!shown) {
+        std::fprintf(stderr, "%s with %d notes: not all windows shown after %.0f ms; its output:\n", program.label,
+                     count, sample.ms);
+        std::ifstream log(logPath);
+        std::fprintf(stderr, "%s\n", std::string(std::istreambuf_iterator<char>(log), {}).c_str());
+        return std::nullopt;
+    }
+    return sample;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<int> ParseSizes(const std::string& text)
+{
+    std::vector<int> sizes;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        sizes.push_back(std::atoi(item.c_str()));
+    return sizes;
+}
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return false;
+        const char* value = argv[++i];
+        if (arg == "--runs")
+            options.runs = std::atoi(value);
+        else if (arg == "--sizes")
+            options.sizes = ParseSizes(value);
+        else if (arg == "--settle-ms")
+            options.settleMs = std::atoi(value);
+        else if (arg == "--timeout-ms")
+            options.timeoutMs = std::atoi(value);
+        else if (arg == "--vellumo")
+            options.vellumo = value;
+        else if (arg == "--floor")
+            options.floor = value;
+        else
+            return false;
+    }
+    return options.runs > 0 && !options.sizes.empty() &&
+           std::all_of(options.sizes.begin(), options.sizes.end(), [](int n) { return n > 0; });
+}
+
+/// A scratch directory that is removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vellumo-startup-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchDir()
+    {
+        std::error_code ignored;
+        if (!m_path.empty())
+            fs::remove_all(m_path, ignored);
+    }
+    bool Ok() const { return !m_path.empty(); }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+int RunBenchmark(const Options& options)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "no X display; run this through tests/with-desktop.sh\n");
+        return 1;
+    }
+    WindowWatcher watcher(display);
+    ScratchDir scratch;
+    if (!scratch.Ok())
+        return 1;
+    const fs::path runtimeDir = scratch.Path() / "run";
+    fs::create_directories(runtimeDir);
+    fs::permissions(runtimeDir, fs::perms::owner_all);
+
+    const Program programs[] = {{"vellumo", options.vellumo, false}, {"floor", options.floor, true}};
+    std::printf("window manager: %s; median of %d runs after one warm-up start each; settle %d ms\n",
+                watcher.HasWindowManager() ? "yes" : "no", options.runs, options.settleMs);
+    std::fflush(stdout);
+
+    struct Row {
+        int count;
+        Sample median[2];
+    };
+    std::vector<Row> rows;
+    for (int count : options.sizes) {
+        const fs::path dataHome = scratch.Path() / ("data-" + std::to_string(count));
+        if (!PrepareNotes(dataHome, count)) {
+            std::fprintf(stderr, "cannot write the notes under %s\n", dataHome.c_str());
+            return 1;
+        }
+        std::vector<Sample> samples[2];
+        // Alternating the programs spreads any drift of the machine over both.
+        for (int run = 0; run <= options.runs; ++run) {
+            for (int p = 0; p < 2; ++p) {
+                const std::optional<Sample> sample =
+                    RunOnce(watcher, programs[p], count, dataHome, runtimeDir, scratch.Path() / "program.log", options);
+                if (!sample)
+                    return 1;
+                std::fprintf(stderr, "%-7s N=%-4d %s: %8.1f ms %7.1f MB\n", programs[p].label, count,
+                             run == 0 ? "warm-up" : ("run " + std::to_string(run)).c_str(), sample->ms,
+                             sample->rssMb);
+                if (run > 0)
+                    samples[p].push_back(*sample);
+            }
+        }
+        Row row{count, {}};
+        for (int p = 0; p < 2; ++p) {
+            std::vector<double> ms, rss;
+            for (const Sample& s : samples[p]) {
+                ms.push_back(s.ms);
+                rss.push_back(s.rssMb);
+            }
+            row.median[p] = {Median(ms), Median(rss)};
+        }
+        rows.push_back(row);
+    }
+
+    const Row& base = rows.front();
+    std::printf("\n%5s %11s %9s %6s %15s %13s %18s %16s\n", "N", "vellumo ms", "floor ms", "ratio", "vellumo RSS MB",
+                "floor RSS MB", "vellumo MB/note+", "floor MB/note+");
+    for (const Row& row : rows) {
+        const Sample& v = row.median[0];
+        const Sample& f = row.median[1];
+        std::printf("%5d %11.0f %9.0f %6.2f %15.1f %13.1f", row.count, v.ms, f.ms, v.ms / f.ms, v.rssMb, f.rssMb);
+        if (row.count > base.count) {
+            const double extra = row.count - base.count;
+            std::printf(" %18.3f %16.3f\n", (v.rssMb - base.median[0].rssMb) / extra,
+                        (f.rssMb - base.median[1].rssMb) / extra);
+        } else {
+            std::printf(" %18s %16s\n", "-", "-");
+        }
+    }
+    std::printf("MB/note+: resident memory per note beyond the N=%d row\n", base.count);
+    // The driver shares the machine with what it measures; its own cost should stay small.
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    std::printf("driver CPU time: %.0f ms in all\n",
+                (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3);
+    XCloseDisplay(display);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--prepare") == 0) {
+        const int count = std::atoi(argv[3]);
+        return count >= 0 && PrepareNotes(argv[2], count) ? 0 : 1;
+    }
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::fprintf(stderr,
+                     "usage: %s [--runs R] [--sizes N,N,...] [--settle-ms MS] [--timeout-ms MS]\n"
+                     "          [--vellumo PATH] [--floor PATH]\n"
+                     "       %s --prepare DATA_HOME N\n",
+                     argv[0], argv[0]);
+        return 2;
+    }
+    return RunBenchmark(options);
+}
