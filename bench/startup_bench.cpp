@@ -1,7 +1,8 @@
 // Start-up benchmark: time until N notes are on screen, and resident memory then, for the note program and the floor program.
-//   startup_bench [--runs R] [--sizes 10,100,300] [--settle-ms MS] [--vellumo PATH] [--floor PATH]
+//   startup_bench [--runs R] [--sizes 10,100,300] [--settle-ms MS] [--timeout-ms MS]
+//                 [--vellumo PATH] [--floor PATH]
 //   startup_bench --prepare DATA_HOME N    (only writes the notes, e.g. for a profiler run)
-// Needs a display; run it through tests/with-desktop.sh.
+// Needs a display: run it through tests/with-desktop.sh (WITH_DESKTOP_NO_WM=1 for a bare X server).
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -84,6 +85,36 @@ bool PrepareNotes(const fs::path& dataHome, int count)
     return true;
 }
 
+/// Time all threads of a live process have spent on a CPU, in ms; unlike the
+/// wall time it barely moves when other work competes for the machine.
+double ProcessCpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code ec;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double taskNs = 0;
+        if (schedstat >> taskNs)
+            ns += taskNs;
+    }
+    return ns / 1e6;
+}
+
+double OwnCpuMs()
+{
+    rusage self{};
+    getrusage(RUSAGE_SELF, &self);
+    return (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3;
+}
+
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " " + five;
+}
+
 /// VmRSS of a live process, in MiB; negative when it cannot be read.
 double ResidentMb(pid_t pid)
 {
@@ -153,7 +184,7 @@ public:
     /// After a kill: waits until the server (and window manager) dropped every benchmark window.
     bool WaitUntilGone(Clock::time_point deadline)
     {
-        while (ReadyCount() > 0 || NamedCount() > 0) {
+        while (NamedCount() > 0) {
             if (Clock::now() > deadline)
                 return false;
             Pump(5);
@@ -169,8 +200,12 @@ private:
         bool viewable = false;
     };
 
+    // Waking for every event would cost the driver a few syscalls per event, and a
+    // window draws dozens (property and configure changes); a short nap first lets
+    // them arrive in batches, at the price of up to 2 ms of timing resolution.
     void Pump(int timeoutMs)
     {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         if (XPending(m_display) == 0) {
             pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
             poll(&fd, 1, std::max(timeoutMs, 0));
@@ -200,9 +235,16 @@ private:
             if (auto it = m_windows.find(event.xunmap.window); it != m_windows.end())
                 it->second.mapped = it->second.viewable = false;
             break;
+        case ReparentNotify:
+            // The new parent is a window manager frame: it never carries a title, so stop asking it for one.
+            if (event.xreparent.parent != m_root)
+                m_windows.erase(event.xreparent.parent);
+            break;
         case PropertyNotify:
+            // Programs set their titles several times before mapping; MapNotify reads the final one,
+            // so only a mapped window's title change needs another look.
             if (event.xproperty.atom == m_netWmName || event.xproperty.atom == XA_WM_NAME) {
-                if (auto it = m_windows.find(event.xproperty.window); it != m_windows.end())
+                if (auto it = m_windows.find(event.xproperty.window); it != m_windows.end() && it->second.mapped)
                     it->second.named = HasBenchTitle(event.xproperty.window);
             }
             break;
@@ -223,7 +265,8 @@ private:
             return;
         Tracked& tracked = m_windows[window];
         tracked.mapped = attributes.map_state != IsUnmapped;
-        tracked.named = HasBenchTitle(window);
+        if (tracked.mapped)
+            tracked.named = HasBenchTitle(window);
     }
 
     bool HasBenchTitle(Window window)
@@ -280,8 +323,10 @@ private:
 };
 
 struct Sample {
-    double ms = 0;
-    double rssMb = 0;
+    double ms = 0;           ///< from the spawn until every window is viewable
+    double cpuMs = 0;        ///< the program's CPU time over the same span
+    double rssMb = 0;        ///< resident memory after the settle time
+    double driverCpuMs = 0;  ///< our own CPU time while waiting for the windows
 };
 
 struct Program {
@@ -292,8 +337,17 @@ struct Program {
 
 /// One start: spawn, wait for the windows, settle, read the memory, kill.
 std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, int count, const fs::path& dataHome,
-                              const fs::path& runtimeDir, const fs::path& logPath, const Options& options)
+                              const fs::path& scratch, const Options& options)
 {
+    // A fresh runtime directory per start, as after a new login: a killed
+    // program leaves its single-instance lock and sockets behind there.
+    const fs::path runtimeDir = scratch / "run";
+    const fs::path logPath = scratch / "program.log";
+    std::error_code ec;
+    fs::remove_all(runtimeDir, ec);
+    fs::create_directories(runtimeDir, ec);
+    fs::permissions(runtimeDir, fs::perms::owner_all, ec);
+
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
         if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
@@ -326,9 +380,12 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
         return std::nullopt;
     }
 
+    const double driverStart = OwnCpuMs();
     const bool shown = watcher.WaitUntilShown(count, pid, start + std::chrono::milliseconds(options.timeoutMs));
     Sample sample;
     sample.ms = MsSince(start);
+    sample.cpuMs = ProcessCpuMs(pid);
+    sample.driverCpuMs = OwnCpuMs() - driverStart;
     if (shown) {
         watcher.PumpFor(options.settleMs);
         sample.rssMb = ResidentMb(pid);
@@ -427,13 +484,10 @@ int RunBenchmark(const Options& options)
     ScratchDir scratch;
     if (!scratch.Ok())
         return 1;
-    const fs::path runtimeDir = scratch.Path() / "run";
-    fs::create_directories(runtimeDir);
-    fs::permissions(runtimeDir, fs::perms::owner_all);
 
     const Program programs[] = {{"vellumo", options.vellumo, false}, {"floor", options.floor, true}};
-    std::printf("window manager: %s; median of %d runs after one warm-up start each; settle %d ms\n",
-                watcher.HasWindowManager() ? "yes" : "no", options.runs, options.settleMs);
+    std::printf("window manager: %s; median of %d runs after one warm-up start each; settle %d ms; load average %s\n",
+                watcher.HasWindowManager() ? "yes" : "no", options.runs, options.settleMs, LoadAverage().c_str());
     std::fflush(stdout);
 
     struct Row {
@@ -441,6 +495,7 @@ int RunBenchmark(const Options& options)
         Sample median[2];
     };
     std::vector<Row> rows;
+    double waitedMs = 0, driverMs = 0;
     for (int count : options.sizes) {
         const fs::path dataHome = scratch.Path() / ("data-" + std::to_string(count));
         if (!PrepareNotes(dataHome, count)) {
@@ -452,49 +507,52 @@ int RunBenchmark(const Options& options)
         for (int run = 0; run <= options.runs; ++run) {
             for (int p = 0; p < 2; ++p) {
                 const std::optional<Sample> sample =
-                    RunOnce(watcher, programs[p], count, dataHome, runtimeDir, scratch.Path() / "program.log", options);
+                    RunOnce(watcher, programs[p], count, dataHome, scratch.Path(), options);
                 if (!sample)
                     return 1;
-                std::fprintf(stderr, "%-7s N=%-4d %s: %8.1f ms %7.1f MB\n", programs[p].label, count,
+                std::fprintf(stderr, "%-7s N=%-4d %-7s %8.1f ms %8.1f CPU ms %7.1f MB\n", programs[p].label, count,
                              run == 0 ? "warm-up" : ("run " + std::to_string(run)).c_str(), sample->ms,
-                             sample->rssMb);
+                             sample->cpuMs, sample->rssMb);
+                waitedMs += sample->ms;
+                driverMs += sample->driverCpuMs;
                 if (run > 0)
                     samples[p].push_back(*sample);
             }
         }
         Row row{count, {}};
         for (int p = 0; p < 2; ++p) {
-            std::vector<double> ms, rss;
+            std::vector<double> ms, cpu, rss;
             for (const Sample& s : samples[p]) {
                 ms.push_back(s.ms);
+                cpu.push_back(s.cpuMs);
                 rss.push_back(s.rssMb);
             }
-            row.median[p] = {Median(ms), Median(rss)};
+            row.median[p] = {Median(ms), Median(cpu), Median(rss), 0};
         }
         rows.push_back(row);
     }
 
     const Row& base = rows.front();
-    std::printf("\n%5s %11s %9s %6s %15s %13s %18s %16s\n", "N", "vellumo ms", "floor ms", "ratio", "vellumo RSS MB",
-                "floor RSS MB", "vellumo MB/note+", "floor MB/note+");
+    std::printf("\n%5s | %-26s | %-26s | %-17s | %s\n", "", "until all shown, ms", "program CPU until shown, ms",
+                "resident MB", ("MB per note beyond N=" + std::to_string(base.count)).c_str());
+    std::printf("%5s | %8s %8s %8s | %8s %8s %8s | %8s %8s | %8s %8s\n", "N", "vellumo", "floor", "ratio", "vellumo",
+                "floor", "ratio", "vellumo", "floor", "vellumo", "floor");
     for (const Row& row : rows) {
         const Sample& v = row.median[0];
         const Sample& f = row.median[1];
-        std::printf("%5d %11.0f %9.0f %6.2f %15.1f %13.1f", row.count, v.ms, f.ms, v.ms / f.ms, v.rssMb, f.rssMb);
+        std::printf("%5d | %8.0f %8.0f %8.2f | %8.0f %8.0f %8.2f | %8.1f %8.1f |", row.count, v.ms, f.ms, v.ms / f.ms,
+                    v.cpuMs, f.cpuMs, v.cpuMs / f.cpuMs, v.rssMb, f.rssMb);
         if (row.count > base.count) {
             const double extra = row.count - base.count;
-            std::printf(" %18.3f %16.3f\n", (v.rssMb - base.median[0].rssMb) / extra,
+            std::printf(" %8.3f %8.3f\n", (v.rssMb - base.median[0].rssMb) / extra,
                         (f.rssMb - base.median[1].rssMb) / extra);
         } else {
-            std::printf(" %18s %16s\n", "-", "-");
+            std::printf(" %8s %8s\n", "-", "-");
         }
     }
-    std::printf("MB/note+: resident memory per note beyond the N=%d row\n", base.count);
     // The driver shares the machine with what it measures; its own cost should stay small.
-    rusage self{};
-    getrusage(RUSAGE_SELF, &self);
-    std::printf("driver CPU time: %.0f ms in all\n",
-                (self.ru_utime.tv_sec + self.ru_stime.tv_sec) * 1e3 + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e3);
+    std::printf("driver CPU while waiting for windows: %.1f%% of the waited time; load average now %s\n",
+                100 * driverMs / waitedMs, LoadAverage().c_str());
     XCloseDisplay(display);
     return 0;
 }

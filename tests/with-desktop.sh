@@ -128,53 +128,53 @@ start_desktop() {
 
     if [[ ${WITH_DESKTOP_NO_WM:-0} != 1 ]]; then
         cat >"$XDG_CONFIG_HOME/openbox/menu.xml" <<'XML'
-    <?xml version="1.0" encoding="UTF-8"?>
-    <openbox_menu xmlns="http://openbox.org/3.4/menu"/>
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_menu xmlns="http://openbox.org/3.4/menu"/>
 XML
         # A plain click-to-focus desktop: new windows take focus, the mouse does not
         # move it, and no desktop menus or key bindings get in the tests' way.
         cat >"$XDG_CONFIG_HOME/openbox/rc.xml" <<'XML'
-    <?xml version="1.0" encoding="UTF-8"?>
-    <openbox_config xmlns="http://openbox.org/3.4/rc">
-      <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
-      <placement><policy>Smart</policy><center>yes</center></placement>
-      <theme><name>Clearlooks</name><animateIconify>no</animateIconify></theme>
-      <desktops><number>1</number></desktops>
-      <menu><file>menu.xml</file></menu>
-      <keyboard>
-        <keybind key="A-F4"><action name="Close"/></keybind>
-      </keyboard>
-      <mouse>
-        <dragThreshold>1</dragThreshold>
-        <context name="Frame">
-          <mousebind button="A-Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
-        </context>
-        <context name="Titlebar">
-          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
-        </context>
-        <context name="Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
-          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
-        </context>
-        <context name="Client">
-          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-        </context>
-        <context name="Close">
-          <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
-          <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
-        </context>
-        <context name="Iconify">
-          <mousebind button="Left" action="Click"><action name="Iconify"/></mousebind>
-        </context>
-        <context name="Maximize">
-          <mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind>
-        </context>
-      </mouse>
-    </openbox_config>
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse><focusLast>yes</focusLast></focus>
+  <placement><policy>Smart</policy><center>yes</center></placement>
+  <theme><name>Clearlooks</name><animateIconify>no</animateIconify></theme>
+  <desktops><number>1</number></desktops>
+  <menu><file>menu.xml</file></menu>
+  <keyboard>
+    <keybind key="A-F4"><action name="Close"/></keybind>
+  </keyboard>
+  <mouse>
+    <dragThreshold>1</dragThreshold>
+    <context name="Frame">
+      <mousebind button="A-Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="A-Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Titlebar">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Move"/></mousebind>
+    </context>
+    <context name="Top Bottom Left Right TLCorner TRCorner BLCorner BRCorner">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Drag"><action name="Resize"/></mousebind>
+    </context>
+    <context name="Client">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Middle" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Right" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+    </context>
+    <context name="Close">
+      <mousebind button="Left" action="Press"><action name="Focus"/><action name="Raise"/></mousebind>
+      <mousebind button="Left" action="Click"><action name="Close"/></mousebind>
+    </context>
+    <context name="Iconify">
+      <mousebind button="Left" action="Click"><action name="Iconify"/></mousebind>
+    </context>
+    <context name="Maximize">
+      <mousebind button="Left" action="Click"><action name="ToggleMaximize"/></mousebind>
+    </context>
+  </mouse>
+</openbox_config>
 XML
         openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
             >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &

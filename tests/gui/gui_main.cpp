@@ -26,6 +26,13 @@ protected:
     wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
 };
 
+// Toolkit assertions, unexpected dialogs of wxTestingModalHook among them,
+// fail the running test instead of opening a dialog of their own.
+void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    ADD_FAILURE_AT(file.utf8_str(), line) << "wx assertion in " << func << ": " << cond << " " << msg;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -45,6 +52,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "cannot start the toolkit (no display?)\n");
         return 2;
     }
+    wxSetAssertHandler(FailOnAssert);
     int result;
     {
         wxEventLoop loop;

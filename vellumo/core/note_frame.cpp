@@ -13,6 +13,7 @@
 
 #include "common/config_file.h"
 #include "common/platform/wx_text.h"
+#include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/note_widget.h"
@@ -28,6 +29,8 @@ wxIMPLEMENT_CLASS(NoteFrame, wxFrame);
 
 wxBEGIN_EVENT_TABLE(NoteFrame, wxFrame)
     EVT_CLOSE(NoteFrame::OnClose)
+    EVT_ALARM(NoteFrame::OnAlarm)
+    EVT_ALARMS_EMPTY(NoteFrame::OnAlarmsEmpty)
 wxEND_EVENT_TABLE()
 
 NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
@@ -57,6 +60,8 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 NoteFrame::~NoteFrame()
 {
     WriteConfig(wxString());
+    delete m_alarms;
+    m_alarms = nullptr;
     delete m_taskBarIcon;
     m_taskBarIcon = nullptr;
     if (g_noteFrame == this)

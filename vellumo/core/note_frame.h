@@ -9,6 +9,8 @@
 
 class NoteWidget;
 class NoteTaskBarIcon;
+class wxAlarms;
+class wxAlarmEvent;
 class NoteFrame;
 
 /// The message number of the reload request; 0 until the channel is set up.
@@ -26,6 +28,9 @@ public:
     NoteWidget* CreateNote(const wxString& dir, const wxString& name, bool fromTemplate);
     /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
     void LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude);
+    /// Brings the open notes in line with the notes directory after the Manager changed it:
+    /// every note re-reads its file, and files no open note has become notes.
+    void ReloadFromDisk();
     void HideAllNotes(bool hide);
     void BringToFront();
     void FocusNextNote(NoteWidget* note, int step);
@@ -33,6 +38,9 @@ public:
     bool IsRegistered(const NoteWidget* note) const;
     /// True when an open note already owns this file name.
     bool IsFileNameInUse(const wxString& name) const;
+    /// Sets, replaces or (time 0) clears the note's alarm; false when time is
+    /// before the next quarter-hour boundary and so was not scheduled.
+    bool SetAlarm(NoteWidget* note, std::int32_t time);
 
     bool ReadConfig(const wxString& path);
     bool WriteConfig(const wxString& path);
@@ -55,14 +63,18 @@ public:
     bool m_buttonsVisible = false;
     bool m_keepTransparency = false;
     NoteTaskBarIcon* m_taskBarIcon = nullptr;
+    wxAlarms* m_alarms = nullptr;
 
 protected:
     void OnClose(wxCloseEvent& event);
+    void OnAlarm(wxAlarmEvent& event);
+    void OnAlarmsEmpty(wxNotifyEvent& event);
 
 private:
     wxString EnsureAppDir(const wxString& sub);
     wxString EnsureUserDir(const wxString& sub);
     wxString DefaultConfigPath() const;
+    void DropAlarmsWhenEmpty();
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

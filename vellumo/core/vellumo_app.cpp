@@ -3,9 +3,11 @@
 
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "common/platform/user_paths.h"
+#include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/core/session_guard.h"
 
@@ -39,6 +41,14 @@ bool VellumoApp::OnInit()
         return false;
     }
 
+    // The Manager's reload requests. They are served from the main loop, which runs only once the frame exists.
+    m_updateReceiver = std::make_unique<UpdateReceiver>([] {
+        if (g_noteFrame)
+            g_noteFrame->ReloadFromDisk();
+    });
+    if (m_updateReceiver->Listen(UpdateChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()))))
+        g_updateMessage = 1;
+
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
@@ -52,6 +62,7 @@ bool VellumoApp::OnInit()
 
 int VellumoApp::OnExit()
 {
+    m_updateReceiver.reset();
     delete m_checker;
     m_checker = nullptr;
     return wxApp::OnExit();

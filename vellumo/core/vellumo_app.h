@@ -6,6 +6,8 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
+#include "common/platform/update_channel.h"
+
 class VellumoApp : public wxApp {
 public:
     bool OnInit() override;
@@ -16,6 +18,7 @@ protected:
 
 private:
     wxSingleInstanceChecker* m_checker = nullptr;
+    std::unique_ptr<UpdateReceiver> m_updateReceiver;
 
     wxDECLARE_CLASS(VellumoApp);
     wxDECLARE_EVENT_TABLE();

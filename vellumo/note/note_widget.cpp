@@ -2,11 +2,13 @@
 #include "vellumo/note/note_widget.h"
 
 #include <ctime>
+#include <map>
 
 #include <wx/datetime.h>
 #include <wx/dcclient.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/module.h>
 #include <wx/mstream.h>
 #include <wx/richtext/richtextxml.h>
 #include <wx/sstream.h>
@@ -66,10 +68,40 @@ wxString JoinPath(const wxString& dir, const wxString& name)
 
 } // namespace
 
+namespace {
+
+// Every note shows the same few skins; each PNG is decoded once and shared
+// (wxBitmap is reference counted).
+std::map<wxString, wxBitmap>& SkinCache()
+{
+    static std::map<wxString, wxBitmap> cache;
+    return cache;
+}
+
+// Frees the cached bitmaps while the toolkit is still up, not at static destruction.
+class SkinCacheModule : public wxModule {
+public:
+    bool OnInit() override { return true; }
+    void OnExit() override { SkinCache().clear(); }
+
+private:
+    wxDECLARE_DYNAMIC_CLASS(SkinCacheModule);
+};
+
+wxIMPLEMENT_DYNAMIC_CLASS(SkinCacheModule, wxModule);
+
+} // namespace
+
 wxBitmap LoadSkinBitmap(const wxString& name)
 {
+    auto& cache = SkinCache();
+    const auto found = cache.find(name);
+    if (found != cache.end())
+        return found->second;
     const wxString path = wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png";
-    return wxBitmap(path, wxBITMAP_TYPE_PNG);
+    const wxBitmap bitmap(path, wxBITMAP_TYPE_PNG);
+    cache.emplace(name, bitmap);
+    return bitmap;
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(NoteWidget, wxFrame);
@@ -80,7 +112,13 @@ wxBEGIN_EVENT_TABLE(NoteWidget, wxFrame)
     EVT_LEFT_DOWN(NoteWidget::OnLeftDown)
     EVT_LEFT_UP(NoteWidget::OnLeftUp)
     EVT_MOTION(NoteWidget::OnMotion)
+    EVT_LEFT_DCLICK(NoteWidget::OnLeftDClick)
+    EVT_BUTTON(ID_MENU_BUTTON, NoteWidget::OnMenuButton)
     EVT_BUTTON(ID_MINIMIZE_BUTTON, NoteWidget::OnMinimizeButton)
+    EVT_BUTTON(ID_CLOSE_BUTTON, NoteWidget::OnCloseButton)
+    EVT_BUTTON(ID_FORMAT_BUTTON, NoteWidget::OnFormatButton)
+    EVT_MENU_RANGE(20000, 20999, NoteWidget::OnMenuCommand)
+    EVT_CHAR_HOOK(NoteWidget::OnCharHook)
     wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_TITLE_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
     wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_CORNER_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
     EVT_MOVE(NoteWidget::OnMove)
@@ -103,7 +141,12 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // grips' own minimums are smaller than the content's natural size.
     SetMinSize(wxSize(1, 1));
 
+    GetNoteMenu();
+    InstallAccelerators();
+    BuildParagraphStyles();
+
     m_titleText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
+    m_titleText->Connect(wxEVT_LEFT_DCLICK, wxMouseEventHandler(NoteWidget::OnLeftDClick), nullptr, this);
     m_dateText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
 
     wxFont titleFont = m_titleText->GetFont();
@@ -118,7 +161,10 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     ShowModifiedTime(m_created);
 
     SetSize(wxDefaultCoord, wxDefaultCoord, 200, 150, wxSIZE_USE_EXISTING);
-    // Centred once it has its final size; the owner frame is hidden, so the screen is the reference.
+    // Centred once it has its final size; the owner frame is hidden, so the
+    // screen is the reference. Every note gets an explicit position this way,
+    // so the window manager never applies its own placement, even to a note
+    // stored at (0, 0).
     CentreOnScreen(wxBOTH);
     SetMinimized(false);
     SetOpacity(9, true);
@@ -129,8 +175,11 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
 
 NoteWidget::~NoteWidget()
 {
-    if (g_noteFrame)
+    if (g_noteFrame) {
+        // A later note may be built at this address: it must not inherit this alarm.
+        g_noteFrame->SetAlarm(this, 0);
         g_noteFrame->UnregisterNote(this);
+    }
 }
 
 void NoteWidget::BuildControls()
@@ -384,7 +433,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     m_expandedHeight = h.height;
     m_customTitle = h.HasFlag(NOTE_FLAG_CUSTOM_TITLE);
     m_alarmTime = h.alarmTime;
-    m_alarmDue = false;
+    m_alarmDue = g_noteFrame && !g_noteFrame->SetAlarm(this, m_alarmTime);
     m_repeatCount = h.repeatCount;
     m_repeatUnit = static_cast<std::uint8_t>(h.RepeatUnitValue());
 
@@ -402,6 +451,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetTitleLabel(ToWx(file.title));
     SetBodyXml(ToWx(file.body));
 
+    RearmRepeatingAlarm();
     if (m_repeatCount > 0)
         m_alarmDue = false;
     UpdateMenuButtonImages();

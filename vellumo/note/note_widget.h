@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+class wxMenu;
+class wxAlarmEvent;
 class wxSizeGrip;
 struct NoteFile;
 
@@ -22,6 +24,34 @@ enum {
 
 /// Height of a minimised note: the title row alone.
 constexpr int NOTE_MINIMIZED_HEIGHT = 21;
+
+/// Command ids of the note menu and the note's shortcuts.
+enum {
+    ID_NOTE_SHOW_MENU = 20000,
+    ID_NOTE_NEXT = 20001,
+    ID_NOTE_TRASH = 20100,
+    ID_NOTE_ON_TOP = 20101,
+    ID_NOTE_MINIMIZE = 20102,
+    ID_NOTE_PROPERTIES = 20103,
+    ID_NOTE_MARK_HIDDEN = 20104,
+    ID_NOTE_FORMAT = 20200,
+    ID_NOTE_FONT = 20201,
+    ID_NOTE_TEXT_COLOUR = 20202,
+    ID_NOTE_BOLD = 20211,
+    ID_NOTE_ITALIC = 20212,
+    ID_NOTE_UNDERLINE = 20213,
+    ID_NOTE_ALIGN_LEFT = 20221,
+    ID_NOTE_ALIGN_CENTRE = 20222,
+    ID_NOTE_ALIGN_RIGHT = 20223,
+    ID_NOTE_BULLETS = 20231,
+    ID_NOTE_NORMAL_STYLE = 20232,
+    ID_NOTE_UNDO = 20901,
+    ID_NOTE_REDO = 20902,
+    ID_NOTE_SELECT_ALL = 20911,
+    ID_NOTE_CUT = 20912,
+    ID_NOTE_COPY = 20913,
+    ID_NOTE_PASTE = 20914,
+};
 
 /// Loads "/images/<name>.png" from the program data directory.
 wxBitmap LoadSkinBitmap(const wxString& name);
@@ -46,6 +76,10 @@ public:
     void SetAlwaysOnTop(bool onTop);
     /// Chooses the menu button images for the alarm state.
     void UpdateMenuButtonImages();
+    /// The note's alarm fell due (passed on by the frame): rings and shows the note.
+    void OnAlarm(wxAlarmEvent& event);
+    /// A due repeating alarm moves on to its first occurrence the scheduler accepts.
+    void RearmRepeatingAlarm();
 
     int LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate);
     bool SaveToFile(const wxString& dir, const wxString& name);
@@ -108,9 +142,40 @@ protected:
     void OnGripEnd(wxNotifyEvent& event);
     void OnMove(wxMoveEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnMenuButton(wxCommandEvent& event);
+    void OnCloseButton(wxCommandEvent& event);
+    void OnFormatButton(wxCommandEvent& event);
+    void OnLeftDClick(wxMouseEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+
+public:
+    /// Shows the shared note menu just below the menu button.
+    void ShowNoteMenu();
+    /// Asks for a new title; an empty answer keeps the old one.
+    void ChangeTitle();
+    /// Asks, then writes the note with its hidden mark and closes it.
+    void MarkHidden();
+    /// Deletes the note's file and the window, asking first unless the note is new and unchanged.
+    void Trash();
+    void ShowProperties();
+    /// The font dialog, applied to the selection or to the text typed next.
+    void ChooseFont();
+    /// The colour dialog, applied to the selection or to the text typed next.
+    void ChooseTextColour();
+    /// Bullets on (true) or off for the selection, or for the text typed next.
+    void ApplyBullets(bool on);
+
+    /// The note menu shared by every note window.
+    static wxMenu* GetNoteMenu();
+    /// The two paragraph styles shared by every note window.
+    static wxRichTextAttr s_bulletStyle;
+    static wxRichTextAttr s_normalStyle;
 
 private:
     void BuildControls();
+    void InstallAccelerators();
+    void BuildParagraphStyles();
     void ShowButtons(bool show);
     /// Fills a file image from the window's state (everything but the lengths).
     void FillNoteFile(NoteFile& file) const;

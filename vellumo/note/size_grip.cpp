@@ -43,9 +43,9 @@ bool wxSizeGrip::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
         return false;
     if (size == wxDefaultSize)
         SetSize(DoGetBestSize());
+    // The grip draws only its bitmap: the background is all it takes from the
+    // parent (each colour or font set on a GTK widget costs a style recalculation).
     SetBackgroundColour(parent->GetBackgroundColour());
-    SetForegroundColour(parent->GetForegroundColour());
-    SetFont(parent->GetFont());
     return true;
 }
 

@@ -1,0 +1,258 @@
+// Manager benchmark: a full refresh of N notes (reading, rows, sorting), where its time goes, and resident memory.
+//   manager_bench [--runs R] [N...]    (default 0 1000 10000; each N is measured in a fresh child process, so memory figures stay apart)
+// Needs a display; run it through tests/with-desktop.sh (cmake --build BUILD --target run_manager_bench).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/listctrl.h>
+#include <wx/log.h>
+
+#include "bench/startup_notes.h"
+#include "common/platform/user_paths.h"
+#include "common/platform/wx_text.h"
+#include "common/utf16.h"
+#include "manager/core/note_list.h"
+#include "manager/note_info.h"
+#include "manager/notes_manager.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override
+    {
+        SetAppName(VELLUMO_APP_NAME);
+        wxImage::AddHandler(new wxPNGHandler);
+        wxImage::AddHandler(new wxXPMHandler);
+        return true;
+    }
+
+protected:
+    wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// Median milliseconds of runs calls.
+double Time(int runs, const std::function<void()>& f)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = Clock::now();
+        f();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    return Median(ms);
+}
+
+long ResidentKb()
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return -1;
+}
+
+void Pump()
+{
+    for (int i = 0; i < 5; ++i) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessIdle();
+    }
+}
+
+/// Notes with varied titles and dates and the start-up benchmark's body, as a user's directory holds them.
+void WriteNotes(const std::string& dir, int count)
+{
+    fs::create_directories(dir);
+    const std::u16string body = Utf8ToUtf16(BenchNoteBodyXml());
+    for (int i = 0; i < count; ++i) {
+        NoteFile note;
+        // Scattered, so that sorting has real work: the index read backwards.
+        std::string digits = std::to_string(i);
+        std::reverse(digits.begin(), digits.end());
+        note.title = Utf8ToUtf16("Note " + digits);
+        note.body = body;
+        note.header.created = 1700000000 + (i * 7919) % 100000;
+        note.header.modified = note.header.created + 600;
+        note.header.alarmTime = i % 5 == 0 ? 1800000000 : 0;
+        char name[32];
+        std::snprintf(name, sizeof name, "2025%010d", i);
+        if (WriteNoteFile(dir + "/" + name, note) != WriteResult::Ok)
+            std::abort();
+    }
+}
+
+/// The rows as a list control that keeps its own copy of every row would hold them.
+double FillPlainList(wxWindow* parent, const NoteEntries& entries)
+{
+    auto* list = new wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxSize(500, 300), wxLC_REPORT);
+    list->InsertColumn(0, "Title");
+    list->InsertColumn(1, "Created Date");
+    list->InsertColumn(2, "Modified Date");
+    const auto start = Clock::now();
+    list->Freeze();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const NoteEntry& e = *entries[i];
+        const long row = list->InsertItem(static_cast<long>(i), ToWx(e.note.title), 0);
+        list->SetItem(row, 1, FormatNoteTime(e.note.header.created));
+        list->SetItem(row, 2, FormatNoteTime(e.note.header.modified));
+        list->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(&e));
+    }
+    list->SortItems(
+        [](wxIntPtr a, wxIntPtr b, wxIntPtr) {
+            return CompareTitles(reinterpret_cast<const NoteEntry*>(a)->note.title,
+                                 reinterpret_cast<const NoteEntry*>(b)->note.title);
+        },
+        0);
+    list->Thaw();
+    list->Update();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    list->Destroy();
+    return ms;
+}
+
+int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
+{
+    char pattern[] = "/tmp/vellumo-manager-bench-XXXXXX";
+    const std::string root = mkdtemp(pattern);
+    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
+    const std::string notes = root + "/Vellumo/notes";
+    WriteNotes(notes, count);
+
+    wxApp::SetInstance(new BenchApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+        return 2;
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    int status = 0;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        const long rssBefore = ResidentKb();
+
+        // The Manager as the user has it: its memory is measured before the
+        // benchmark keeps entries of its own.
+        auto* frame = new NotesManager(nullptr, ID_MANAGER_FRAME, "Vellumo Manager", wxDefaultPosition,
+                                       wxSize(600, 450), wxDEFAULT_FRAME_STYLE);
+        frame->Show();
+        Pump();
+        if (frame->GetList()->GetItemCount() != count) {
+            std::fprintf(stderr, "listed %d of %d notes\n", frame->GetList()->GetItemCount(), count);
+            status = 1;
+        }
+        const double refreshMs = Time(runs, [&] { frame->RefreshList(wxString()); });
+        const double refreshPaintMs = Time(runs, [&] {
+            frame->RefreshList(wxString());
+            frame->Update();
+        });
+        Pump();
+        const long rssListed = ResidentKb();
+
+        // The window-free parts, each on its own.
+        std::vector<std::string> names;
+        const double listMs = Time(runs, [&] {
+            names.clear();
+            ListNoteFiles(notes, names);
+        });
+        // The system calls alone: open, read and close of every file, nothing decoded.
+        const double rawMs = Time(runs, [&] {
+            std::vector<char> buffer(1 << 16);
+            for (const std::string& name : names) {
+                const int fd = open((notes + "/" + name).c_str(), O_RDONLY);
+                while (read(fd, buffer.data(), buffer.size()) > 0) {
+                }
+                close(fd);
+            }
+        });
+        NotesListing listing;
+        const double readMs = Time(runs, [&] { listing = ReadNotesDirectory(notes); });
+        const double sortMs = Time(runs, [&] {
+            std::reverse(listing.entries.begin(), listing.entries.end());
+            SortEntries(listing.entries, COLUMN_TITLE);
+        });
+        const double dateSortMs = Time(runs, [&] {
+            SortEntries(listing.entries, COLUMN_TITLE);
+            SortEntries(listing.entries, COLUMN_MODIFIED);
+        });
+        const double plainMs = FillPlainList(frame, listing.entries);
+
+        if (!quiet)
+            std::printf("%6d notes | refresh %7.1f ms (with paint %7.1f) | listing %5.1f  reading %6.1f "
+                        "(open/read/close alone %6.1f)  title sort %5.1f  date sort %5.1f ms | "
+                        "plain list control fill %7.1f ms | RSS %6ld kB with the notes listed, %6ld kB before "
+                        "the window\n",
+                        count, refreshMs, refreshPaintMs, listMs, readMs, rawMs, sortMs, dateSortMs, plainMs,
+                        rssListed, rssBefore);
+        listing = NotesListing();
+        frame->Destroy();
+        Pump();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    fs::remove_all(root);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 5;
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc)
+            runs = std::atoi(argv[++i]);
+        else if ((arg == "--one" || arg == "--warm-up") && i + 1 < argc)
+            return MeasureOne(std::atoi(argv[++i]), runs, arg == "--warm-up", 1, argv);
+        else
+            counts.push_back(std::atoi(arg.c_str()));
+    }
+    if (counts.empty())
+        counts = {0, 1000, 10000};
+    // A fresh desktop's first GTK program builds the font caches; a run that
+    // measures nothing takes that cost out of the figures.
+    counts.insert(counts.begin(), -1);
+    int status = 0;
+    for (int count : counts) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string n = std::to_string(count < 0 ? 0 : count);
+            const std::string r = std::to_string(runs);
+            execl("/proc/self/exe", argv[0], "--runs", r.c_str(), count < 0 ? "--warm-up" : "--one", n.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int childStatus = 0;
+        waitpid(child, &childStatus, 0);
+        if (!WIFEXITED(childStatus) || WEXITSTATUS(childStatus) != 0)
+            status = 1;
+    }
+    return status;
+}

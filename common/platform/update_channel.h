@@ -1,0 +1,52 @@
+// The reload channel: the Manager asks the running note program, over a per-user Unix-domain socket, to re-read its notes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <sys/types.h>
+#include <unistd.h>
+
+/// Where the socket lives: $XDG_RUNTIME_DIR when that is a directory of ours that
+/// nobody else may enter, otherwise the directory "runtime" (mode 0700, made when
+/// missing) inside userDataDir. Empty when neither is usable or the path is too
+/// long for a socket address.
+std::string UpdateChannelPath(const std::string& userDataDir);
+
+/// True when the process at the other end of the connected Unix-domain socket fd
+/// runs as uid (kernel-supplied peer credentials).
+bool PeerHasUid(int fd, uid_t uid);
+
+/// The note program's end: accepts reload requests on the GUI thread, from the
+/// default GLib main context, so also while a modal dialog or a menu runs its own
+/// loop. Each request runs onReload once and is then answered.
+class UpdateReceiver {
+public:
+    /// Only peers running as allowedUid are served; others are disconnected unanswered.
+    explicit UpdateReceiver(std::function<void()> onReload, uid_t allowedUid = geteuid());
+    ~UpdateReceiver();
+    UpdateReceiver(const UpdateReceiver&) = delete;
+    UpdateReceiver& operator=(const UpdateReceiver&) = delete;
+
+    /// Starts listening at path, replacing whatever non-directory is there (a socket
+    /// left by a crashed run; a symbolic link is removed, never followed).
+    bool Listen(const std::string& path);
+    bool IsListening() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+enum class UpdateSendResult {
+    Done,        ///< the receiver reloaded and answered
+    NoReceiver,  ///< nothing listens there: no note program runs
+    Refused,     ///< the receiver hung up without an answer
+    TimedOut,    ///< no answer within the time allowed
+};
+
+/// The Manager's end: asks for a reload and waits for the answer, at most
+/// timeoutSeconds for the connection and as long again for the answer.
+UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds = 5);

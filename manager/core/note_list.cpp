@@ -1,0 +1,151 @@
+// The Manager's notes without a window: reading the notes directory into entries, their order, pictures and header edits.
+#include "manager/core/note_list.h"
+
+#include <algorithm>
+#include <ctime>
+#include <limits>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool IsRegularFile(const std::string& dir, const dirent* e)
+{
+    if (e->d_type == DT_REG)
+        return true;
+    // Links and file systems that do not report types: ask, following a link
+    // the way the note program's own listing does.
+    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+        return false;
+    struct stat st {};
+    return stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::int32_t SortKey(const NoteEntry& e, int column)
+{
+    return column == COLUMN_CREATED ? e.note.header.created : e.note.header.modified;
+}
+
+}  // namespace
+
+std::int32_t NowSeconds()
+{
+    const std::time_t now = std::time(nullptr);
+    if (now < std::numeric_limits<std::int32_t>::min() || now > std::numeric_limits<std::int32_t>::max())
+        return -1;
+    return static_cast<std::int32_t>(now);
+}
+
+EntryPicture PictureOf(const NoteFileHeader& header, std::int32_t now)
+{
+    if (header.HasFlag(NOTE_FLAG_HIDDEN))
+        return EntryPicture::Hidden;
+    if (header.alarmTime <= 0)
+        return EntryPicture::NoAlarm;
+    if (header.alarmTime < now || header.repeatCount > 0)
+        return EntryPicture::AlarmPassedOrRepeating;
+    return EntryPicture::AlarmFuture;
+}
+
+int CompareTitles(const std::u16string& a, const std::u16string& b)
+{
+    // char16_t is unsigned, so the standard comparison is unit by unit as numbers.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+void SortEntries(NoteEntries& entries, int column)
+{
+    using Ptr = std::unique_ptr<NoteEntry>;
+    switch (column) {
+    case COLUMN_TITLE:
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const Ptr& a, const Ptr& b) { return CompareTitles(a->note.title, b->note.title) < 0; });
+        break;
+    case COLUMN_CREATED:
+    case COLUMN_MODIFIED:
+        std::stable_sort(entries.begin(), entries.end(), [column](const Ptr& a, const Ptr& b) {
+            return SortKey(*a, column) < SortKey(*b, column);
+        });
+        break;
+    default:
+        break;
+    }
+}
+
+bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names)
+{
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return false;
+    while (const dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        if (IsRegularFile(dir, e))
+            names.emplace_back(e->d_name);
+    }
+    closedir(d);
+    return true;
+}
+
+NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, std::unique_ptr<NoteEntry>& entry)
+{
+    auto read = std::make_unique<NoteEntry>();
+    read->directory = dir;
+    read->fileName = name;
+    const NoteReadResult result = ReadNoteFile(read->Path(), read->note);
+    entry = result == NoteReadResult::Ok ? std::move(read) : nullptr;
+    return result;
+}
+
+NotesListing ReadNotesDirectory(const std::string& dir)
+{
+    NotesListing listing;
+    std::vector<std::string> names;
+    listing.opened = ListNoteFiles(dir, names);
+    listing.entries.reserve(names.size());
+    for (const std::string& name : names) {
+        std::unique_ptr<NoteEntry> entry;
+        switch (ReadNoteEntry(dir, name, entry)) {
+        case NoteReadResult::Ok:
+            listing.entries.push_back(std::move(entry));
+            break;
+        case NoteReadResult::CannotRead:
+            listing.unreadable.push_back(dir + "/" + name);
+            break;
+        case NoteReadResult::CannotOpen:
+            break;
+        }
+    }
+    return listing;
+}
+
+void ToggleHiddenFlag(NoteFileHeader& header)
+{
+    header.flags ^= NOTE_FLAG_HIDDEN;
+}
+
+void ResetPosition(NoteFileHeader& header)
+{
+    header.x = 0;
+    header.y = 0;
+}
+
+WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now)
+{
+    entry.note.header.modified = now;
+    return WriteNoteFile(entry.Path(), entry.note);
+}
+
+const char* RepeatUnitLabel(int unit)
+{
+    static const char* const labels[] = {"Quarters of hour", "Hours", "Days", "Weeks", "Months", "Years"};
+    const int u = unit & 0x07;
+    return u < 6 ? labels[u] : "";
+}
+
+long NoteSizeInUnits(const NoteFile& note)
+{
+    return static_cast<long>(note.title.size() + note.body.size());
+}

@@ -1,0 +1,58 @@
+// Texts the Manager shows for a note: list dates, the alarm description and the information page.
+#include "manager/note_info.h"
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+#include "manager/core/note_list.h"
+
+namespace {
+
+wxString EscapeHtml(const wxString& text)
+{
+    wxString out = text;
+    out.Replace("&", "&amp;");
+    out.Replace("<", "&lt;");
+    out.Replace(">", "&gt;");
+    return out;
+}
+
+}  // namespace
+
+wxString PathToWx(const std::string& path)
+{
+    return wxString(path.c_str(), *wxConvFileName);
+}
+
+wxString FormatNoteTime(std::int32_t seconds)
+{
+    return wxDateTime(static_cast<time_t>(seconds)).Format("%d %b %Y, %I:%M %p");
+}
+
+wxString AlarmDescription(const NoteFileHeader& header)
+{
+    if (header.alarmTime <= 0)
+        return _("Not set");
+    wxString text = wxString::Format(_("Set at %s"), FormatNoteTime(header.alarmTime));
+    if (header.repeatCount > 0) {
+        const char* unit = RepeatUnitLabel(header.RepeatUnitValue());
+        text += wxString::Format(_("<br><b>Repeats Every:</b> %d %s"), static_cast<int>(header.repeatCount),
+                                 *unit ? wxGetTranslation(unit) : wxString());
+    }
+    return text;
+}
+
+wxString InformationPage(const NoteEntry& entry)
+{
+    const NoteFileHeader& h = entry.note.header;
+    return wxString::Format(_("<html><body style=\"border:0\"><font size=\"-1\">"
+                              "                    <b>Created:</b> %s<br>"
+                              "                    <b>Modified:</b> %s<br>"
+                              "                    <b>Size:</b> %d characters<p>"
+                              "                    <b>Alarm:</b> %s<p>"
+                              "                    <b>File Name:</b> %s"
+                              "                    </font></body></html>"),
+                            FormatNoteTime(h.created), FormatNoteTime(h.modified),
+                            static_cast<int>(NoteSizeInUnits(entry.note)), AlarmDescription(h),
+                            EscapeHtml(PathToWx(entry.fileName)));
+}

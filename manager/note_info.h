@@ -1,0 +1,22 @@
+// Texts the Manager shows for a note: list dates, the alarm description and the information page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <wx/string.h>
+
+struct NoteEntry;
+struct NoteFileHeader;
+
+/// A file-system name or path as text.
+wxString PathToWx(const std::string& path);
+
+/// A stored time in local time as "%d %b %Y, %I:%M %p", names from the C library's locale.
+wxString FormatNoteTime(std::int32_t seconds);
+
+/// "Not set", or "Set at ..." with the repetition when there is one (HTML).
+wxString AlarmDescription(const NoteFileHeader& header);
+
+/// The information pane's page for the note: dates, size, alarm and file name.
+wxString InformationPage(const NoteEntry& entry);

@@ -1,0 +1,610 @@
+// NotesManager: the Manager's main window with the notes list, the preview and the note operations.
+#include "manager/notes_manager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include <wx/accel.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/html/htmlwin.h>
+#include <wx/imaglist.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/richtext/richtextxml.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+#include <wx/statusbr.h>
+#include <wx/stdpaths.h>
+#include <wx/toolbar.h>
+
+#include <gtk/gtk.h>
+
+#include "common/platform/update_channel.h"
+#include "common/platform/wx_text.h"
+#include "common/utf16.h"
+#include "manager/icons/manager.xpm"
+#include "manager/note_info.h"
+
+std::string g_updateChannel;
+
+namespace {
+
+const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
+
+/// A delivered picture: program data directory + "/images/" + name + ".png".
+/// One that cannot be loaded becomes a transparent square of the given size, so
+/// the toolbars and the picture list still take it.
+wxBitmap GetBitmapResource(const wxString& name, int size)
+{
+    wxBitmap bitmap;
+    bitmap.LoadFile(wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png", wxBITMAP_TYPE_PNG);
+    if (bitmap.IsOk())
+        return bitmap;
+    wxImage blank(size, size);
+    blank.InitAlpha();
+    std::memset(blank.GetAlpha(), 0, static_cast<size_t>(size) * size);
+    return wxBitmap(blank);
+}
+
+/// The window icon is built into the program, never read from disk.
+wxIcon GetIconResource(const wxString& name)
+{
+    if (name == WINDOW_ICON_NAME)
+        return wxIcon(manager_xpm);
+    return wxNullIcon;
+}
+
+wxColour FromRgb(const Rgb& c)
+{
+    return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NoteListCtrl
+
+NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries)
+    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(99, 99), wxLC_REPORT | wxLC_VIRTUAL | wxLC_VRULES,
+                 wxDefaultValidator, "listCtrl"),
+      m_entries(entries)
+{
+}
+
+wxString NoteListCtrl::OnGetItemText(long item, long column) const
+{
+    if (item < 0 || static_cast<size_t>(item) >= m_entries.size())
+        return wxString();
+    const NoteFile& note = m_entries[static_cast<size_t>(item)]->note;
+    switch (column) {
+    case COLUMN_TITLE:
+        return ToWx(note.title);
+    case COLUMN_CREATED:
+        return FormatNoteTime(note.header.created);
+    case COLUMN_MODIFIED:
+        return FormatNoteTime(note.header.modified);
+    default:
+        return wxString();
+    }
+}
+
+int NoteListCtrl::OnGetItemImage(long item) const
+{
+    if (item < 0 || static_cast<size_t>(item) >= m_entries.size())
+        return -1;
+    // Worked out when the row is drawn, so a future alarm's picture turns when its time passes.
+    return static_cast<int>(PictureOf(m_entries[static_cast<size_t>(item)]->note.header, NowSeconds()));
+}
+
+// ---------------------------------------------------------------------------
+// NotesSplitter
+
+namespace {
+
+/// A splitter that lets degenerate sizes pass it by. GTK hands the frame's client
+/// area a size of a pixel or two for a moment while the window is mapped; the
+/// plain splitter would move its sash there (by gravity) and never give the lower
+/// pane its height back.
+class NotesSplitter : public wxSplitterWindow {
+public:
+    NotesSplitter(wxWindow* parent, wxWindowID id)
+        : wxSplitterWindow(parent, id, wxDefaultPosition, wxSize(99, 99), wxSP_3D, "splitter")
+    {
+        Bind(wxEVT_SIZE, &NotesSplitter::OnSize, this);
+    }
+
+private:
+    void OnSize(wxSizeEvent& event)
+    {
+        constexpr int unusable = 8;
+        if (event.GetSize().x >= unusable && event.GetSize().y >= unusable)
+            event.Skip();
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// NotesManager
+
+/// Raises the busy flag for one operation and puts it back however the operation ends.
+class NotesManager::BusyScope {
+public:
+    explicit BusyScope(NotesManager& frame) : m_frame(frame), m_previous(frame.m_busy) { frame.m_busy = true; }
+    ~BusyScope() { m_frame.m_busy = m_previous; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+    void Lower()
+    {
+        m_frame.m_busy = false;
+        m_previous = false;
+    }
+
+private:
+    NotesManager& m_frame;
+    bool m_previous;
+};
+
+wxBEGIN_EVENT_TABLE(NotesManager, wxFrame)
+    EVT_SIZE(NotesManager::OnSize)
+    EVT_LIST_ITEM_FOCUSED(ID_NOTES_LIST, NotesManager::OnListItemFocused)
+    EVT_LIST_COL_CLICK(ID_NOTES_LIST, NotesManager::OnListColClick)
+    EVT_MENU_RANGE(20000, 21999, NotesManager::OnCommand)
+    EVT_ACTIVATE(NotesManager::OnActivate)
+wxEND_EVENT_TABLE()
+
+NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                           const wxSize& size, long style)
+{
+    wxFrame::Create(parent, id, title, pos, size, style, "frame");
+    BuildControls();
+    SetIcon(GetIconResource(WINDOW_ICON_NAME));
+    Centre(wxBOTH);
+
+    const wxString dataDir = wxStandardPaths::Get().GetDataDir();
+    const wxString userDir = wxStandardPaths::Get().GetUserDataDir();
+    {
+        // The program data directory is normally a read-only install location: only read from.
+        wxLogNull quiet;
+        EnsureDir(dataDir, wxString());
+        m_appTemplatesDir = EnsureDir(dataDir, "templates");
+    }
+    EnsureDir(userDir, wxString());
+    m_notesDir = EnsureDir(userDir, "notes");
+    m_userTemplatesDir = EnsureDir(userDir, "templates");
+
+    RefreshList(wxString());
+}
+
+NotesManager::~NotesManager() = default;
+
+wxString NotesManager::EnsureDir(const wxString& base, const wxString& name)
+{
+    const wxString path = base + "/" + name;
+    // Full creation: on a fresh account even the parent of the user data directory may be missing.
+    if (!wxDirExists(path))
+        wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
+    return path;
+}
+
+void NotesManager::BuildControls()
+{
+    m_statusBar = new wxStatusBar(this, ID_STATUS_BAR, wxST_SIZEGRIP | wxBORDER_NONE, "statusBar");
+    const int widths[] = {-1, 75};
+    m_statusBar->SetFieldsCount(2, widths);
+    SetStatusBar(m_statusBar);
+
+    m_splitter = new NotesSplitter(this, ID_SPLITTER);
+    m_splitter->SetMinimumPaneSize(0);
+
+    m_list = new NoteListCtrl(m_splitter, ID_NOTES_LIST, m_entries);
+
+    auto* panel = new wxPanel(m_splitter, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                              "panel");
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    panel->SetSizer(row);
+
+    m_infoPane = new wxHtmlWindow(panel, ID_INFO_PANE, wxDefaultPosition, wxSize(200, 150),
+                                  wxHW_SCROLLBAR_AUTO | wxBORDER_STATIC, "htmlWindow");
+    row->Add(m_infoPane, 0, wxEXPAND | wxALL, 0);
+
+    m_preview = new wxRichTextCtrl(panel, ID_PREVIEW, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxRE_MULTILINE | wxRE_READONLY | wxBORDER_STATIC, wxDefaultValidator, "text");
+    m_preview->SetBackgroundColour(wxColour(255, 255, 0));
+    m_preview->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana"));
+    row->Add(m_preview, 5, wxEXPAND | wxALL, 0);
+
+    m_noteToolBar = new wxToolBar(panel, ID_NOTE_TOOLBAR, wxDefaultPosition, wxDefaultSize,
+                                  wxTB_VERTICAL | wxTB_FLAT | wxTB_NODIVIDER, "toolbar");
+    m_noteToolBar->SetToolBitmapSize(wxSize(16, 16));
+    AddNoteTools();
+    m_noteToolBar->Realize();
+    row->Add(m_noteToolBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
+
+    m_splitter->SplitHorizontally(m_list, panel, -150);
+
+    m_mainToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_NODIVIDER | wxBORDER_THEME,
+                                  ID_MAIN_TOOLBAR, "toolbar");
+    m_mainToolBar->SetToolPacking(0);
+    m_mainToolBar->SetMargins(1, 0);
+    m_mainToolBar->SetToolBitmapSize(wxSize(24, 24));
+    AddMainTools();
+    m_mainToolBar->Realize();
+    // GTK makes every labelled tool as wide as the widest one and pads tools and
+    // separators generously: at the window's normal width the last tools would
+    // end up in an overflow menu. Each tool gets its own width and less padding.
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "button { padding-left: 3px; padding-right: 3px; }"
+                                    "separator { margin-left: 2px; margin-right: 2px; }",
+                                    -1, nullptr);
+    GtkToolbar* bar = m_mainToolBar->GTKGetToolbar();
+    for (int i = 0, n = gtk_toolbar_get_n_items(bar); i < n; ++i) {
+        GtkToolItem* item = gtk_toolbar_get_nth_item(bar, i);
+        gtk_tool_item_set_homogeneous(item, FALSE);
+        GtkWidget* styled = GTK_IS_SEPARATOR_TOOL_ITEM(item) ? GTK_WIDGET(item) : gtk_bin_get_child(GTK_BIN(item));
+        if (styled)
+            gtk_style_context_add_provider(gtk_widget_get_style_context(styled), GTK_STYLE_PROVIDER(css),
+                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    g_object_unref(css);
+    SetToolBar(m_mainToolBar);
+
+    m_splitter->SetSashGravity(0.6);
+
+    wxAcceleratorEntry keys[] = {
+        {wxACCEL_CTRL, 'E', ID_BACKUP},      {wxACCEL_CTRL, 'I', ID_RESTORE},
+        {wxACCEL_NORMAL, WXK_F5, ID_REFRESH}, {wxACCEL_CTRL, 'F', ID_SEARCH},
+        {wxACCEL_NORMAL, WXK_DELETE, ID_DELETE}, {wxACCEL_CTRL, 'S', ID_EXPORT},
+        {wxACCEL_CTRL, 'P', ID_PRINT},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
+
+    auto* pictures = new wxImageList(16, 16, true);
+    for (const char* name : {"note_menu", "note_menu_alarm", "note_menu_alarmt", "tools/s_hide"})
+        pictures->Add(GetBitmapResource(name, 16));
+    m_list->AssignImageList(pictures, wxIMAGE_LIST_SMALL);
+
+    m_list->InsertColumn(COLUMN_TITLE, _("Title"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE);
+    // At least 125 pixels, and as wide as a date needs in the font in use.
+    const int dateWidth = std::max(125, m_list->GetTextExtent(FormatNoteTime(1700000000)).x + 16);
+    m_list->InsertColumn(COLUMN_CREATED, _("Created Date"), wxLIST_FORMAT_CENTRE, dateWidth);
+    m_list->InsertColumn(COLUMN_MODIFIED, _("Modified Date"), wxLIST_FORMAT_CENTRE, dateWidth);
+
+    // The splitter still has its initial size: lay the frame out first, so that
+    // the lower pane gets its 150 pixels of the real height.
+    SendSizeEvent();
+    m_splitter->SetSashPosition(-150, true);
+}
+
+void NotesManager::AddMainTools()
+{
+    struct Tool {
+        int id;
+        const char* label;
+        const char* picture;
+        const char* shortHelp;
+        const char* longHelp;
+    };
+    // id 0 is a separator.
+    const Tool tools[] = {
+        {ID_PRINT_TOOL, "Print", "tools/print", "Print note", "Show print dialog for active note"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_EXPORT, "Export", "tools/export", "Export to HTML (Ctrl+S)", "Export selected notes to HTML file"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_BACKUP, "Backup", "tools/backup", "Backup notes (Ctrl+I)", "Backup selected notes"},
+        {ID_RESTORE, "Restore", "tools/restore", "Restore notes (Ctrl+E)", "Restore from previously backuped notes"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_REFRESH, "Refresh", "tools/refresh", "Refresh (F5)", "Refresh notes list"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_SEARCH, "Search", "tools/search", "(To be Implemented)\nSearch notes (Ctrl+F)",
+         "(To be Implemented) Search notes"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_DELETE, "Delete", "tools/delete", "Delete notes (Del)", "Delete selected notes"},
+        {0, nullptr, nullptr, nullptr, nullptr},
+        {ID_EXIT, "Exit", "tools/quit", "Exits Vellumo Manager", "Exits the program"},
+    };
+    for (const Tool& t : tools) {
+        if (t.id == 0)
+            m_mainToolBar->AddSeparator();
+        else
+            m_mainToolBar->AddTool(t.id, wxGetTranslation(t.label), GetBitmapResource(t.picture, 24), wxNullBitmap,
+                                   wxITEM_NORMAL, wxGetTranslation(t.shortHelp), wxGetTranslation(t.longHelp));
+    }
+    m_mainToolBar->EnableTool(ID_SEARCH, false);
+    // Printing, export, backup and restore have their tools and keys but no
+    // command yet: the tools stay disabled and the keys reach no handler.
+    for (int id : {ID_PRINT_TOOL, ID_EXPORT, ID_BACKUP, ID_RESTORE})
+        m_mainToolBar->EnableTool(id, false);
+}
+
+void NotesManager::AddNoteTools()
+{
+    m_noteToolBar->AddTool(ID_SHOW_HIDE, _("Show/Hide"), GetBitmapResource("tools/s_showhide", 16), wxNullBitmap,
+                           wxITEM_NORMAL, _("Toggle note's visibility"),
+                           _("Toggle current note's visibility : Hidden/Visible"));
+    m_noteToolBar->AddTool(ID_RESET_POSITION, _("Reset Position"), GetBitmapResource("tools/s_reset_pos", 16),
+                           wxNullBitmap, wxITEM_NORMAL, _("Reset note's position"),
+                           _("Reset current note's position to left-top corner of the screen"));
+}
+
+NoteEntry* NotesManager::EntryAt(long row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
+        return nullptr;
+    return m_entries[static_cast<size_t>(row)].get();
+}
+
+void NotesManager::RefreshList(const wxString& dir)
+{
+    BusyScope busy(*this);
+    const wxString path = dir.empty() ? m_notesDir : dir;
+
+    m_list->DeleteAllItems();
+    m_entries.clear();
+    m_currentNote = -1;
+
+    NotesListing listing = ReadNotesDirectory(ToPath(path));
+    for (const std::string& unreadable : listing.unreadable)
+        wxLogError(_("Error reading data file at:\n%s"), PathToWx(unreadable));
+    m_entries = std::move(listing.entries);
+    SortEntries(m_entries, m_sortColumn);
+
+    m_list->SetItemCount(static_cast<long>(m_entries.size()));
+    m_preview->DiscardEdits();
+    SetStatusText(wxString::Format(_("%d Notes"), static_cast<int>(m_entries.size())), 1);
+    if (m_entries.empty())
+        ShowEntry(nullptr);
+    else
+        m_list->SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                             wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED | wxLIST_STATE_DROPHILITED |
+                                 wxLIST_STATE_CUT);
+    m_list->Refresh();
+}
+
+void NotesManager::UpdateNoteRow(long row)
+{
+    m_list->RefreshItem(row);
+}
+
+void NotesManager::SetInfoPage(const wxString& page)
+{
+    m_infoPage = page;
+    m_infoPane->SetPage(page);
+}
+
+void NotesManager::ShowEntry(const NoteEntry* entry)
+{
+    if (!entry) {
+        m_preview->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+        m_preview->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+        m_preview->SetValue(wxString());
+        // Only an emptied list clears the page; a row without an entry keeps it.
+        if (m_entries.empty())
+            SetInfoPage(wxString());
+    } else {
+        const wxColour text = FromRgb(entry->note.header.textColour);
+        m_preview->SetBackgroundColour(FromRgb(entry->note.header.paperColour));
+        wxRichTextAttr style = m_preview->GetBasicStyle();
+        style.SetTextColour(text);
+        m_preview->SetBasicStyle(style);
+        m_preview->SetForegroundColour(text);
+        if (entry->note.body.empty()) {
+            m_preview->SetValue(wxString());
+            SetInfoPage(wxString());
+        } else {
+            const std::string utf8 = Utf16ToUtf8(entry->note.body);
+            wxMemoryInputStream in(utf8.data(), utf8.size());
+            wxRichTextXMLHandler handler;
+            m_preview->GetBuffer().ResetAndClearCommands();
+            if (!handler.LoadFile(&m_preview->GetBuffer(), in))
+                m_preview->SetValue(wxString());
+            m_preview->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+            m_preview->LayoutContent();
+            SetInfoPage(InformationPage(*entry));
+        }
+    }
+    m_preview->Refresh();
+    m_preview->DiscardEdits();
+}
+
+void NotesManager::OnListItemFocused(wxListEvent& event)
+{
+    const long previous = m_currentNote;
+    const long next = event.GetIndex();
+    if (next == previous)
+        return;
+    // A change not yet written (a write that failed) is written now, with the
+    // body as the preview holds it; if that fails too, the preview stays put.
+    if (previous >= 0 && m_preview->IsModified()) {
+        if (NoteEntry* entry = EntryAt(previous)) {
+            wxString xml;
+            if (!m_preview->GetBuffer().IsEmpty()) {
+                wxRichTextXMLHandler handler;
+                wxMemoryOutputStream out;
+                if (handler.SaveFile(&m_preview->GetBuffer(), out)) {
+                    std::string bytes(out.GetSize(), '\0');
+                    out.CopyTo(bytes.data(), bytes.size());
+                    xml = wxString::FromUTF8(bytes.data(), bytes.size());
+                }
+            }
+            entry->note.body = FromWx(xml);
+            if (!WriteNoteEntry(*entry))
+                return;
+            UpdateNoteRow(previous);
+        }
+    }
+    m_currentNote = next;
+    ShowEntry(EntryAt(next));
+}
+
+void NotesManager::OnListColClick(wxListEvent& event)
+{
+    const int column = event.GetColumn();
+    if (column < COLUMN_TITLE || column > COLUMN_MODIFIED)
+        return;
+    m_sortColumn = column;
+
+    // The selection and the focus stay with their notes, not with row numbers.
+    std::unordered_set<const NoteEntry*> selected;
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+        selected.insert(EntryAt(row));
+    const NoteEntry* focused = EntryAt(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+    const NoteEntry* current = EntryAt(m_currentNote);
+
+    SortEntries(m_entries, column);
+
+    m_list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const NoteEntry* e = m_entries[i].get();
+        if (e == current)
+            m_currentNote = static_cast<long>(i);
+        if (selected.count(e))
+            m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].get() == focused) {
+            m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+            m_list->EnsureVisible(static_cast<long>(i));
+        }
+    }
+    m_list->Refresh();
+}
+
+void NotesManager::OnSize(wxSizeEvent& event)
+{
+    if (m_list && m_list->GetColumnCount() == 3) {
+        int width = GetClientSize().x - m_list->GetColumnWidth(COLUMN_CREATED) -
+                    m_list->GetColumnWidth(COLUMN_MODIFIED) - 4;
+        m_list->SetColumnWidth(COLUMN_TITLE, width < 100 ? 100 : width);
+    }
+    event.Skip();
+}
+
+void NotesManager::OnActivate(wxActivateEvent& event)
+{
+    if (!event.GetActive()) {
+        if (m_busy)
+            m_skipNextActivation = true;
+    } else if (m_skipNextActivation) {
+        m_skipNextActivation = false;
+    } else if (!m_busy) {
+        RefreshList(wxString());
+    }
+    event.Skip();
+}
+
+void NotesManager::OnCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_EXIT:
+        Close();
+        break;
+    case ID_REFRESH:
+        RefreshList(wxString());
+        break;
+    case ID_SEARCH:
+        break;
+    case ID_DELETE:
+        DeleteNotes();
+        break;
+    case ID_SHOW_HIDE:
+        ToggleHidden();
+        break;
+    case ID_RESET_POSITION:
+        ResetPosition();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void NotesManager::SendUpdateMessage()
+{
+    // The answer does not matter: no note program, or one that does not answer
+    // in time, leaves nothing for the Manager to do.
+    SendUpdateRequest(g_updateChannel);
+}
+
+bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long style)
+{
+    return wxMessageBox(text, caption, style, this) == wxYES;
+}
+
+bool NotesManager::WriteNoteEntry(NoteEntry& entry)
+{
+    switch (::WriteNoteEntry(entry, NowSeconds())) {
+    case WriteResult::CannotCreate:
+        return false;
+    case WriteResult::ShortWrite:
+        wxLogError(_("Data save failed"));
+        return false;
+    case WriteResult::Ok:
+        break;
+    }
+    m_preview->DiscardEdits();
+    SendUpdateMessage();
+    return true;
+}
+
+void NotesManager::ToggleHidden()
+{
+    BusyScope busy(*this);
+    const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    NoteEntry* entry = EntryAt(row);
+    if (!entry)
+        return;
+    ToggleHiddenFlag(entry->note.header);
+    m_preview->MarkDirty();
+    UpdateNoteRow(row);
+    WriteNoteEntry(*entry);
+}
+
+void NotesManager::ResetPosition()
+{
+    BusyScope busy(*this);
+    const long row = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    NoteEntry* entry = EntryAt(row);
+    if (!entry)
+        return;
+    if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
+                  wxYES_NO | wxICON_QUESTION))
+        return;
+    ::ResetPosition(entry->note.header);
+    m_preview->MarkDirty();
+    UpdateNoteRow(row);
+    WriteNoteEntry(*entry);
+}
+
+void NotesManager::DeleteNotes()
+{
+    BusyScope busy(*this);
+    const int count = m_list->GetSelectedItemCount();
+    if (count < 1)
+        return;
+    if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"), count),
+                  _("Delete Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
+        return;
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
+        const NoteEntry* entry = EntryAt(row);
+        if (!entry)
+            continue;
+        bool removed;
+        {
+            wxLogNull quiet;  // the note's title says more to the user than the toolkit's path
+            removed = wxRemoveFile(PathToWx(entry->Path()));
+        }
+        if (!removed)
+            wxLogError(_("Delete note '%s' failed"), ToWx(entry->note.title));
+    }
+    busy.Lower();
+    SendUpdateMessage();
+    RefreshList(wxString());
+}

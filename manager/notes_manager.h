@@ -1,0 +1,130 @@
+// NotesManager: the Manager's main window with the notes list, the preview and the note operations.
+#pragma once
+
+#include <string>
+
+#include <wx/frame.h>
+#include <wx/listctrl.h>
+
+#include "manager/core/note_list.h"
+
+class wxHtmlWindow;
+class wxRichTextCtrl;
+class wxSplitterWindow;
+class wxStatusBar;
+class wxToolBar;
+
+/// Where the running note program listens for reload requests; set at start.
+extern std::string g_updateChannel;
+
+enum ManagerId {
+    ID_MANAGER_FRAME = 10000,
+    ID_MAIN_TOOLBAR = 10001,
+    ID_PREVIEW = 10002,
+    ID_STATUS_BAR = 10003,
+    ID_SPLITTER = 10004,
+    ID_NOTES_LIST = 10005,
+    ID_PANEL = 10006,
+    ID_INFO_PANE = 10007,
+    ID_NOTE_TOOLBAR = 10008,
+
+    ID_EXIT = 20000,
+    ID_BACKUP = 20101,
+    ID_RESTORE = 20102,
+    ID_REFRESH = 20103,
+    ID_SEARCH = 20104,
+    ID_DELETE = 20105,
+    ID_EXPORT = 20106,
+    ID_PRINT_TOOL = 20107,
+    ID_PRINT = 20121,
+    ID_PAGE_SETUP = 20122,
+    ID_SHOW_HIDE = 20201,
+    ID_RESET_POSITION = 20203,
+};
+
+/// The list of notes. Virtual: rows are drawn from the frame's entries on demand,
+/// so a refresh costs the reading of the files and not the building of rows.
+class NoteListCtrl : public wxListCtrl {
+public:
+    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries);
+
+protected:
+    wxString OnGetItemText(long item, long column) const override;
+    int OnGetItemImage(long item) const override;
+
+private:
+    const NoteEntries& m_entries;
+};
+
+class NotesManager : public wxFrame {
+public:
+    NotesManager(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
+                 long style);
+    ~NotesManager() override;
+
+    /// Lists dir (the notes directory when empty) afresh and focuses the first row.
+    void RefreshList(const wxString& dir);
+    /// Stamps and writes the entry; on success tells the note program to reload.
+    bool WriteNoteEntry(NoteEntry& entry);
+    void DeleteNotes();
+    void ToggleHidden();
+    void ResetPosition();
+
+    const wxString& GetNotesDir() const { return m_notesDir; }
+    const wxString& GetUserTemplatesDir() const { return m_userTemplatesDir; }
+    const wxString& GetAppTemplatesDir() const { return m_appTemplatesDir; }
+    NoteListCtrl* GetList() const { return m_list; }
+    wxRichTextCtrl* GetPreview() const { return m_preview; }
+    wxHtmlWindow* GetInfoPane() const { return m_infoPane; }
+    wxToolBar* GetNoteToolBar() const { return m_noteToolBar; }
+    /// The entry shown in a row, or null.
+    NoteEntry* EntryAt(long row) const;
+    long GetCurrentNoteIndex() const { return m_currentNote; }
+    int GetSortColumn() const { return m_sortColumn; }
+    bool IsBusy() const { return m_busy; }
+    /// The last information page set (the pane itself keeps only its parsed form).
+    const wxString& GetInfoPage() const { return m_infoPage; }
+
+private:
+    class BusyScope;
+
+    void BuildControls();
+    void AddMainTools();
+    void AddNoteTools();
+    void ShowEntry(const NoteEntry* entry);
+    void ShowNoEntry();
+    void SetInfoPage(const wxString& page);
+    void UpdateNoteRow(long row);
+    void SendUpdateMessage();
+    bool AskYesNo(const wxString& text, const wxString& caption, long style);
+    wxString EnsureDir(const wxString& base, const wxString& name);
+
+    void OnSize(wxSizeEvent& event);
+    void OnListItemFocused(wxListEvent& event);
+    void OnListColClick(wxListEvent& event);
+    void OnCommand(wxCommandEvent& event);
+    void OnActivate(wxActivateEvent& event);
+
+    wxStatusBar* m_statusBar = nullptr;
+    wxSplitterWindow* m_splitter = nullptr;
+    NoteListCtrl* m_list = nullptr;
+    wxHtmlWindow* m_infoPane = nullptr;
+    wxRichTextCtrl* m_preview = nullptr;
+    wxToolBar* m_noteToolBar = nullptr;
+    wxToolBar* m_mainToolBar = nullptr;
+    wxString m_userTemplatesDir;
+    wxString m_appTemplatesDir;
+    wxString m_notesDir;
+    long m_currentNote = -1;
+    int m_sortColumn = COLUMN_TITLE;
+    bool m_busy = false;
+    /// The frame lost the activation while an operation ran (to one of its
+    /// dialogs): the activation that comes back when that dialog closes is not
+    /// a reason to refresh, even if it arrives after the operation has ended.
+    bool m_skipNextActivation = false;
+    wxString m_infoPage;
+    /// The rows of the list, in display order; they own their entries.
+    NoteEntries m_entries;
+
+    wxDECLARE_EVENT_TABLE();
+};

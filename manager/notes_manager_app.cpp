@@ -1,0 +1,32 @@
+// NotesManagerApp: start-up of the Manager.
+#include "manager/notes_manager_app.h"
+
+#include <wx/image.h>
+#include <wx/stdpaths.h>
+
+#include "common/platform/update_channel.h"
+#include "common/platform/user_paths.h"
+#include "common/platform/wx_text.h"
+#include "manager/notes_manager.h"
+
+wxAppTraits* NotesManagerApp::CreateTraits()
+{
+    return new VellumoAppTraits;
+}
+
+bool NotesManagerApp::OnInit()
+{
+    // The base class's OnInit is not called: the Manager takes no command line.
+    SetAppName(VELLUMO_APP_NAME);
+    g_updateChannel = UpdateChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
+
+    wxImage::AddHandler(new wxXPMHandler);
+    wxImage::AddHandler(new wxPNGHandler);
+    wxImage::AddHandler(new wxJPEGHandler);
+    wxImage::AddHandler(new wxGIFHandler);
+
+    auto* frame = new NotesManager(nullptr, ID_MANAGER_FRAME, _("Vellumo Manager"), wxDefaultPosition,
+                                   wxSize(600, 450), wxDEFAULT_FRAME_STYLE);
+    frame->Show(true);
+    return true;
+}

@@ -1,0 +1,247 @@
+// The real Manager and the real note program on one desktop: hiding, showing, resetting and deleting in the Manager changes the notes on screen.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "common/config_file.h"
+#include "common/note_file.h"
+#include "common/utf16.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
+const std::string MANAGER = VELLUMO_BINARY_DIR "/bin/vellumo-manager";
+
+std::string Capture(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buf[512];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+            out.append(buf, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty())
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+template <typename Pred>
+bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        if (pred())
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return pred();
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry WindowGeometry(const std::string& id)
+{
+    Geometry g;
+    for (const std::string& line : Lines(Capture("xwininfo -id " + id))) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &g.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &g.y);
+        std::sscanf(line.c_str(), "  Width: %d", &g.width);
+        std::sscanf(line.c_str(), "  Height: %d", &g.height);
+    }
+    return g;
+}
+
+class ManagerProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vellumo-manager-e2e-XXXXXX";
+        m_root = mkdtemp(pattern);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        m_user = m_root + "/data/Vellumo";
+        fs::create_directories(m_user + "/notes");
+        ConfigData config;
+        ASSERT_EQ(WriteConfigFile(m_user + "/configs.dat", config), WriteResult::Ok);
+    }
+
+    void TearDown() override
+    {
+        for (pid_t pid : m_pids) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        fs::remove_all(m_root);
+    }
+
+    void WriteNote(const std::string& name, const std::string& title, int x, int y, std::uint8_t flags = 0)
+    {
+        NoteFile file;
+        file.header.x = x;
+        file.header.y = y;
+        file.header.width = 150;
+        file.header.height = 100;
+        file.header.flags = flags;
+        file.title = Utf8ToUtf16(title);
+        ASSERT_EQ(WriteNoteFile(m_user + "/notes/" + name, file), WriteResult::Ok);
+    }
+
+    bool ReadNote(const std::string& name, NoteFile& out)
+    {
+        return ReadNoteFile(m_user + "/notes/" + name, out) == NoteReadResult::Ok;
+    }
+
+    pid_t Start(const std::string& program)
+    {
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        pid_t pid = -1;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+            return -1;
+        m_pids.push_back(pid);
+        return pid;
+    }
+
+    std::vector<std::string> Windows(pid_t pid, const std::string& name)
+    {
+        return Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
+                             "$' 2>/dev/null"));
+    }
+
+    /// Brings the Manager to the front and lets its activation refresh run, then
+    /// clicks a row (in the date column, clear of notes near the screen's corner).
+    void FocusRow(int row)
+    {
+        Capture("xdotool windowactivate --sync " + m_manager + " sleep 0.4");
+        const Geometry g = WindowGeometry(m_manager);
+        Click(g.x + g.width - 150, g.y + 98 + 23 * row);
+    }
+
+    /// Clicks a tool of the note toolbar: 0 Show/Hide, 1 Reset Position.
+    void ClickNoteTool(int tool)
+    {
+        const Geometry g = WindowGeometry(m_manager);
+        Click(g.x + g.width - 26, g.y + g.height - 136 + 35 * tool);
+    }
+
+    void Click(int x, int y)
+    {
+        Capture("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1 sleep 0.3");
+    }
+
+    /// Answers the Manager's question box with the given keys.
+    void Answer(const std::string& caption, const std::string& keys)
+    {
+        std::vector<std::string> boxes;
+        ASSERT_TRUE(WaitFor([&] { return !(boxes = Windows(m_managerPid, caption)).empty(); })) << caption;
+        Capture("xdotool windowactivate --sync " + boxes[0] + " sleep 0.3 key --clearmodifiers " + keys);
+    }
+
+    std::string m_root;
+    std::string m_user;
+    std::vector<pid_t> m_pids;
+    pid_t m_managerPid = -1;
+    std::string m_manager;
+};
+
+TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
+{
+    // Listed by title: Alpha, Beta, Gamma. Placed below the Manager, wherever the window manager puts it.
+    WriteNote("20260101090000", "Alpha", 1000, 820);
+    WriteNote("20260101090001", "Beta", 1200, 820);
+    WriteNote("20260101090002", "Gamma", 1400, 820, NOTE_FLAG_HIDDEN);
+    const pid_t vellumo = Start(VELLUMO);
+    ASSERT_TRUE(WaitFor([&] { return Windows(vellumo, "Alpha").size() == 1 && Windows(vellumo, "Beta").size() == 1; }));
+    EXPECT_TRUE(Windows(vellumo, "Gamma").empty());
+
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+    std::this_thread::sleep_for(500ms);
+
+    // Show/Hide on Alpha: the note leaves the desktop.
+    FocusRow(0);
+    ClickNoteTool(0);
+    EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Alpha").empty(); }));
+    NoteFile alpha;
+    ASSERT_TRUE(ReadNote("20260101090000", alpha));
+    EXPECT_TRUE(alpha.header.HasFlag(NOTE_FLAG_HIDDEN));
+
+    // Show/Hide on Gamma: the hidden note opens.
+    FocusRow(2);
+    ClickNoteTool(0);
+    EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Gamma").size() == 1; }));
+
+    // Reset Position on Beta, answered with the default button (Yes): the note moves.
+    FocusRow(1);
+    ClickNoteTool(1);
+    Answer("Reset Position", "Return");
+    EXPECT_TRUE(WaitFor([&] {
+        const std::vector<std::string> beta = Windows(vellumo, "Beta");
+        return beta.size() == 1 && WindowGeometry(beta[0]).x == 0 && WindowGeometry(beta[0]).y == 0;
+    }));
+
+    // The Delete key on Gamma, confirmed: the note and its file are gone.
+    FocusRow(2);
+    Capture("xdotool key --clearmodifiers Delete");
+    Answer("Delete Notes", "alt+y");
+    EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Gamma").empty(); }));
+    EXPECT_FALSE(fs::exists(m_user + "/notes/20260101090002"));
+    // Beta read its file again at that reload (the window may blink while it does) and stays.
+    EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Beta").size() == 1; }));
+
+    // Both programs are still running.
+    EXPECT_EQ(kill(vellumo, 0), 0);
+    EXPECT_EQ(kill(m_managerPid, 0), 0);
+}
+
+TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)
+{
+    WriteNote("20260101090000", "Alone", 1000, 820);
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+    std::this_thread::sleep_for(500ms);
+
+    const auto start = std::chrono::steady_clock::now();
+    FocusRow(0);
+    ClickNoteTool(0);
+    EXPECT_TRUE(WaitFor([&] {
+        NoteFile note;
+        return ReadNote("20260101090000", note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
+    }));
+    // No receiver: nothing waits for an answer.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    // A second Manager opens next to the first.
+    const pid_t second = Start(MANAGER);
+    EXPECT_TRUE(WaitFor([&] { return Windows(second, "Vellumo Manager").size() == 1; }));
+}
+
+} // namespace

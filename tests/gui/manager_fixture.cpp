@@ -1,0 +1,114 @@
+// Fixture of the Manager's GUI tests: the real Manager window on the private data directory, with its questions answered.
+#include "tests/gui/manager_fixture.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include <gio/gio.h>
+#include <wx/msgdlg.h>
+
+#include "common/platform/update_channel.h"
+#include "manager/notes_manager.h"
+
+int QuestionHook::Enter(wxDialog* dialog)
+{
+    if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
+        questions.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
+    if (whileAsked)
+        whileAsked();
+    return m_answer;
+}
+
+CountingReceiver::CountingReceiver(const std::string& path)
+{
+    m_context = g_main_context_new();
+    m_thread = std::thread([this, path] {
+        g_main_context_push_thread_default(m_context);
+        {
+            UpdateReceiver receiver([this] { ++m_count; });
+            m_ready = receiver.Listen(path) ? 1 : -1;
+            while (!m_stop)
+                g_main_context_iteration(m_context, TRUE);
+        }
+        // Let the receiver's cancelled work finish in its own context.
+        while (g_main_context_iteration(m_context, FALSE)) {
+        }
+        g_main_context_pop_thread_default(m_context);
+    });
+    while (m_ready == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (m_ready < 0)
+        ADD_FAILURE() << "the counting receiver cannot listen at " << path;
+}
+
+CountingReceiver::~CountingReceiver()
+{
+    m_stop = true;
+    g_main_context_wakeup(m_context);
+    m_thread.join();
+    g_main_context_unref(m_context);
+}
+
+void ManagerTest::SetUp()
+{
+    VellumoTest::SetUp();
+    const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/manager-test-channel";
+    m_receiver = std::make_unique<CountingReceiver>(path);
+    g_updateChannel = path;
+}
+
+void ManagerTest::TearDown()
+{
+    if (m_manager) {
+        m_manager->Destroy();
+        Pump(50);
+        m_manager = nullptr;
+    }
+    g_updateChannel.clear();
+    m_receiver.reset();
+    VellumoTest::TearDown();
+}
+
+NotesManager* ManagerTest::StartManager()
+{
+    m_manager = new NotesManager(nullptr, ID_MANAGER_FRAME, "Vellumo Manager", wxDefaultPosition, wxSize(600, 450),
+                                 wxDEFAULT_FRAME_STYLE);
+    m_manager->Show(true);
+    Pump(100);
+    return m_manager;
+}
+
+std::vector<wxString> ManagerTest::Titles() const
+{
+    std::vector<wxString> titles;
+    for (long row = 0; row < m_manager->GetList()->GetItemCount(); ++row)
+        titles.push_back(m_manager->GetList()->GetItemText(row, 0));
+    return titles;
+}
+
+int ManagerTest::RowPicture(long row) const
+{
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    m_manager->GetList()->GetItem(item);
+    return item.GetImage();
+}
+
+long ManagerTest::FindRow(const wxString& title) const
+{
+    const std::vector<wxString> titles = Titles();
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (titles[i] == title)
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+void ManagerTest::FocusRow(long row)
+{
+    NoteListCtrl* list = m_manager->GetList();
+    list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    list->SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
+                       wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
+}

@@ -1,0 +1,74 @@
+// Fixture of the Manager's GUI tests: the real Manager window on the private data directory, with its questions answered.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/modalhook.h>
+
+#include "tests/gui/gui_fixture.h"
+
+class NotesManager;
+
+/// Answers every modal dialog with a fixed button instead of showing it, and
+/// records the message boxes it answered.
+class QuestionHook : public wxModalDialogHook {
+public:
+    struct Question {
+        wxString message;
+        wxString caption;
+        long style = 0;
+    };
+
+    explicit QuestionHook(int answer) : m_answer(answer) { Register(); }
+    ~QuestionHook() override { Unregister(); }
+
+    std::vector<Question> questions;
+    /// Runs inside the dialog's turn, while the asking operation is still going.
+    std::function<void()> whileAsked;
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_answer;
+};
+
+/// A reload receiver on a thread of its own, counting the Manager's requests:
+/// the Manager waits for the answer, so the receiver cannot share its thread.
+class CountingReceiver {
+public:
+    explicit CountingReceiver(const std::string& path);
+    ~CountingReceiver();
+    int Count() const { return m_count; }
+
+private:
+    std::atomic<int> m_count{0};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_ready{0};  ///< 1 listening, -1 failed
+    std::thread m_thread;
+    struct _GMainContext* m_context = nullptr;
+};
+
+class ManagerTest : public VellumoTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /// Builds and shows the Manager as its start-up does; requests go to m_receiver.
+    NotesManager* StartManager();
+    /// Row titles in list order.
+    std::vector<wxString> Titles() const;
+    /// The picture index a row shows.
+    int RowPicture(long row) const;
+    long FindRow(const wxString& title) const;
+    void FocusRow(long row);
+
+    NotesManager* m_manager = nullptr;
+    std::unique_ptr<CountingReceiver> m_receiver;
+};

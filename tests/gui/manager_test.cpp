@@ -1,0 +1,431 @@
+// The Manager window: listing, order, pictures, preview and information page, sorting, refresh and the note operations.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+
+#include <wx/richtext/richtextctrl.h>
+#include <wx/imaglist.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+#include "common/platform/wx_text.h"
+#include "manager/note_info.h"
+#include "manager/notes_manager.h"
+#include "tests/gui/manager_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// A note whose reserved header bytes are not zero, as some other writer may leave them.
+NoteFile NoteWithReservedBytes(const wxString& title)
+{
+    NoteFile file = MakeNoteFile(title, "body of " + title);
+    file.header.reserved18[0] = 0xA1;
+    file.header.reserved18[1] = 0xA2;
+    file.header.reserved26 = 0xB3B4;
+    file.header.reserved37[0] = 0xC5;
+    file.header.reserved37[2] = 0xC7;
+    file.header.repeatUnit = 0xF8 | REPEAT_DAYS;  // high bits set: kept as read
+    return file;
+}
+
+/// Makes a listed note file impossible to remove, also for root: the immutable
+/// attribute where the file system allows it, otherwise a non-empty directory in
+/// its place (then the file is no longer listed after the refresh).
+class Undeletable {
+public:
+    explicit Undeletable(const std::string& path) : m_path(path)
+    {
+        m_immutable = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+        if (!m_immutable) {
+            fs::remove(path);
+            fs::create_directories(path + "/keep");
+        }
+    }
+    ~Undeletable()
+    {
+        if (m_immutable)
+            std::system(("chattr -i '" + m_path + "'").c_str());
+    }
+    bool StillAFile() const { return m_immutable; }
+
+private:
+    std::string m_path;
+    bool m_immutable = false;
+};
+
+wxString StatusCount(NotesManager* manager)
+{
+    return manager->GetStatusBar()->GetStatusText(1);
+}
+
+} // namespace
+
+TEST_F(ManagerTest, ListsNotesInCodeUnitOrderWithTheirPictures)
+{
+    const std::int32_t now = NowSeconds();
+    WriteNote("01", MakeNoteFile("b", "plain"));
+    NoteFile future = MakeNoteFile("a", "future");
+    future.header.alarmTime = now + 60;
+    WriteNote("02", future);
+    NoteFile passed = MakeNoteFile("B", "passed");
+    passed.header.alarmTime = now - 60;
+    WriteNote("03", passed);
+    NoteFile repeating = MakeNoteFile("Repeat", "repeating");
+    repeating.header.alarmTime = now + 3600;
+    repeating.header.repeatCount = 2;
+    WriteNote("04", repeating);
+    NoteFile hidden = MakeNoteFile("Zed hidden", "hidden");
+    hidden.header.flags = NOTE_FLAG_HIDDEN;
+    hidden.header.alarmTime = now + 60;
+    WriteNote("05", hidden);
+    WriteNote("06", MakeNoteFile("Empty"));
+    // U+1F600 is stored as D83D DE00 and so sorts before U+FF5E, unlike by code point.
+    WriteNote("07", MakeNoteFile(wxString::FromUTF8("\xEF\xBD\x9E"), "wave"));
+    WriteNote("08", MakeNoteFile(wxString::FromUTF8("\xF0\x9F\x98\x80"), "smile"));
+    WriteRaw("broken", "0123456789");
+    WriteRaw(".hidden-file", "not a note");
+    fs::create_directory(NotePath("subdir"));
+
+    NotesManager* manager = StartManager();
+
+    const std::vector<wxString> expected = {"B", "Empty", "Repeat", "Zed hidden", "a", "b",
+                                            wxString::FromUTF8("\xF0\x9F\x98\x80"),
+                                            wxString::FromUTF8("\xEF\xBD\x9E")};
+    EXPECT_EQ(Titles(), expected);
+    const int pictures[] = {1, 0, 1, 3, 2, 0, 0, 0};
+    for (long row = 0; row < 8; ++row)
+        EXPECT_EQ(RowPicture(row), pictures[row]) << "row " << row;
+    EXPECT_EQ(StatusCount(manager), "8 Notes");
+    EXPECT_EQ(manager->GetList()->GetItemText(0, 1), FormatNoteTime(1700000000));
+    EXPECT_EQ(manager->GetList()->GetItemText(0, 2), FormatNoteTime(1700000100));
+
+    ASSERT_FALSE(m_log->errors.empty());
+    for (const wxString& error : m_log->errors)
+        EXPECT_EQ(error, "Error reading data file at:\n" + NotesDir() + "/broken");
+
+    // F5 on an unchanged directory: the same rows, row 0 focused, selected and shown.
+    m_manager->GetList()->SetItemState(3, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH);
+    manager->ProcessWindowEvent(refresh);
+    EXPECT_EQ(Titles(), expected);
+    EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 0);
+    EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
+    EXPECT_EQ(manager->GetList()->GetSelectedItemCount(), 1);
+    EXPECT_EQ(manager->GetCurrentNoteIndex(), 0);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "passed");
+
+    // The title column takes what the date columns leave, but never less than 100 pixels.
+    NoteListCtrl* list = manager->GetList();
+    const int dates = list->GetColumnWidth(1) + list->GetColumnWidth(2);
+    for (int width : {dates + 304, dates + 50}) {
+        manager->SetClientSize(width, 400);
+        PumpUntil([&] { return manager->GetClientSize().x == width; });
+        EXPECT_EQ(list->GetColumnWidth(0), std::max(100, width - dates - 4)) << width;
+    }
+}
+
+TEST_F(ManagerTest, PreviewAndInformationPageFollowTheFocus)
+{
+    NoteFile repeating = MakeNoteFile("Repeat", "every other unit");
+    repeating.header.alarmTime = 1800000000;
+    repeating.header.repeatCount = 2;
+    repeating.header.repeatUnit = 6;
+    repeating.header.paperColour = {200, 230, 255};
+    repeating.header.textColour = {10, 20, 30};
+    WriteNote("20260102030405", repeating);
+    NoteFile weekly = MakeNoteFile("Weekly", "once a week");
+    weekly.header.alarmTime = 1800000000;
+    weekly.header.repeatCount = 1;
+    weekly.header.repeatUnit = 0xF8 | REPEAT_WEEKS;
+    WriteNote("weekly", weekly);
+    NoteFile empty = MakeNoteFile("Empty body");
+    empty.header.created = 1600000000;
+    WriteNote("empty", empty);
+    WriteNote("plain", MakeNoteFile("Plain", "no alarm"));
+
+    NotesManager* manager = StartManager();
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"Empty body", "Plain", "Repeat", "Weekly"}));
+
+    FocusRow(2);
+    EXPECT_EQ(manager->GetCurrentNoteIndex(), 2);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "every other unit");
+    EXPECT_EQ(manager->GetPreview()->GetBackgroundColour(), wxColour(200, 230, 255));
+    EXPECT_EQ(manager->GetPreview()->GetForegroundColour(), wxColour(10, 20, 30));
+    EXPECT_FALSE(manager->GetPreview()->IsModified());
+    const wxString blanks(' ', 20);
+    const long size = static_cast<long>(repeating.title.size() + repeating.body.size());
+    EXPECT_EQ(manager->GetInfoPage(),
+              "<html><body style=\"border:0\"><font size=\"-1\">" + blanks + "<b>Created:</b> " +
+                  FormatNoteTime(1700000000) + "<br>" + blanks + "<b>Modified:</b> " + FormatNoteTime(1700000100) +
+                  "<br>" + blanks + wxString::Format("<b>Size:</b> %ld characters<p>", size) + blanks +
+                  "<b>Alarm:</b> Set at " + FormatNoteTime(1800000000) + "<br><b>Repeats Every:</b> 2 <p>" + blanks +
+                  "<b>File Name:</b> 20260102030405" + blanks + "</font></body></html>");
+
+    const struct {
+        long row;
+        wxString alarm;
+    } alarms[] = {
+        {3, "<b>Alarm:</b> Set at " + FormatNoteTime(1800000000) + "<br><b>Repeats Every:</b> 1 Weeks<p>"},
+        {1, "<b>Alarm:</b> Not set<p>"},
+    };
+    for (const auto& c : alarms) {
+        FocusRow(c.row);
+        EXPECT_NE(manager->GetInfoPage().Find(c.alarm), wxNOT_FOUND) << manager->GetInfoPage();
+    }
+
+    // An empty body shows nothing in either pane, whatever the dates.
+    FocusRow(0);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "");
+    EXPECT_EQ(manager->GetInfoPage(), "");
+}
+
+TEST_F(ManagerTest, DateColumnsSortByTheirDatesAndKeepTheFocusedNote)
+{
+    const struct {
+        const char* title;
+        std::int32_t created, modified;
+    } notes[] = {{"Alpha", 300, 100}, {"Beta", 100, 200}, {"Gamma", 200, 300}};
+    for (const auto& n : notes) {
+        NoteFile file = MakeNoteFile(n.title, n.title);
+        file.header.created = n.created;
+        file.header.modified = n.modified;
+        WriteNote(n.title, file);
+    }
+    NotesManager* manager = StartManager();
+    FocusRow(2);  // Gamma
+
+    const auto clickColumn = [&](int column) {
+        wxListEvent click(wxEVT_LIST_COL_CLICK, ID_NOTES_LIST);
+        click.SetEventObject(manager->GetList());
+        click.m_col = column;
+        manager->GetList()->GetEventHandler()->ProcessEvent(click);
+    };
+    const struct {
+        int column;
+        std::vector<wxString> order;
+        long gammaRow;
+    } sorts[] = {
+        {1, {"Beta", "Gamma", "Alpha"}, 1},
+        {2, {"Alpha", "Beta", "Gamma"}, 2},
+        {0, {"Alpha", "Beta", "Gamma"}, 2},
+        {1, {"Beta", "Gamma", "Alpha"}, 1},
+    };
+    for (const auto& s : sorts) {
+        clickColumn(s.column);
+        EXPECT_EQ(Titles(), s.order) << "column " << s.column;
+        EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), s.gammaRow);
+        EXPECT_EQ(manager->GetCurrentNoteIndex(), s.gammaRow);
+        EXPECT_EQ(manager->GetPreview()->GetValue(), "Gamma");
+    }
+    // A refresh keeps the sort column.
+    manager->RefreshList(wxString());
+    EXPECT_EQ(Titles(), (std::vector<wxString>{"Beta", "Gamma", "Alpha"}));
+    EXPECT_EQ(manager->GetSortColumn(), 1);
+}
+
+TEST_F(ManagerTest, ShowHideTwiceGivesBackTheFlagsAndNotifiesEachTime)
+{
+    NoteFile file = NoteWithReservedBytes("Toggle");
+    file.header.flags = NOTE_FLAG_MINIMIZED | NOTE_FLAG_ON_TOP | 0x40;
+    file.header.alarmTime = NowSeconds() + 3600;
+    WriteNote("20260101000000", file);
+    const std::string before = ReadBytes(NotePath("20260101000000"));
+    NotesManager* manager = StartManager();
+
+    const std::int32_t start = NowSeconds();
+    const struct {
+        std::uint8_t flags;
+        int picture;
+    } steps[] = {{0x4B, 3}, {0x43, 2}};
+    for (size_t i = 0; i < 2; ++i) {
+        wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
+        manager->ProcessWindowEvent(toggle);
+        const std::string after = ReadBytes(NotePath("20260101000000"));
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(static_cast<std::uint8_t>(after[16]), steps[i].flags);
+        NoteFile read;
+        ASSERT_TRUE(ReadNote("20260101000000", read));
+        EXPECT_GE(read.header.modified, start);
+        for (size_t b = 0; b < before.size(); ++b) {
+            if (b != 16 && (b < 44 || b >= 48)) {
+                EXPECT_EQ(after[b], before[b]) << "byte " << b;
+            }
+        }
+        EXPECT_EQ(RowPicture(0), steps[i].picture);
+        EXPECT_EQ(m_receiver->Count(), static_cast<int>(i + 1));
+        EXPECT_FALSE(manager->GetPreview()->IsModified());
+    }
+}
+
+TEST_F(ManagerTest, ResetPositionAsksAndChangesOnlyThePosition)
+{
+    NoteFile file = NoteWithReservedBytes("Far away");
+    file.header.x = -5;
+    file.header.y = 300;
+    file.header.width = 250;
+    file.header.height = 180;
+    WriteNote("far", file);
+    const std::string before = ReadBytes(NotePath("far"));
+    NotesManager* manager = StartManager();
+
+    {
+        QuestionHook no(wxID_NO);
+        wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
+        manager->ProcessWindowEvent(reset);
+        ASSERT_EQ(no.questions.size(), 1u);
+        EXPECT_EQ(no.questions[0].message, "Do you want to reset note's position to left-top corner of the screen?");
+        EXPECT_EQ(no.questions[0].caption, "Reset Position");
+        EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT), wxYES_NO | wxICON_QUESTION);
+    }
+    EXPECT_EQ(ReadBytes(NotePath("far")), before);
+    EXPECT_EQ(m_receiver->Count(), 0);
+
+    {
+        QuestionHook yes(wxID_YES);
+        wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
+        manager->ProcessWindowEvent(reset);
+    }
+    const std::string after = ReadBytes(NotePath("far"));
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 8), std::string(8, '\0'));
+    EXPECT_EQ(after.substr(8, 36), before.substr(8, 36));
+    EXPECT_NE(after.substr(44, 4), before.substr(44, 4));  // modified
+    EXPECT_EQ(after.substr(48), before.substr(48));
+    EXPECT_EQ(m_receiver->Count(), 1);
+}
+
+TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
+{
+    for (const char* title : {"First", "Second", "Third"})
+        WriteNote(title, MakeNoteFile(title, title));
+    WriteNote("Unselected", MakeNoteFile("Unselected"));
+    NotesManager* manager = StartManager();
+    NoteListCtrl* list = manager->GetList();
+    for (long row = 0; row < 3; ++row)
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxCommandEvent del(wxEVT_MENU, ID_DELETE);
+
+    {
+        QuestionHook no(wxID_NO);
+        manager->ProcessWindowEvent(del);
+        ASSERT_EQ(no.questions.size(), 1u);
+        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 3 note(s) selected?");
+        EXPECT_EQ(no.questions[0].caption, "Delete Notes");
+        EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT),
+                  wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT);
+    }
+    EXPECT_EQ(NoteFileNames().size(), 4u);
+    EXPECT_EQ(m_receiver->Count(), 0);
+
+    m_log->errors.clear();
+    {
+        Undeletable stuck(NotePath("Second"));
+        QuestionHook yes(wxID_YES);
+        manager->ProcessWindowEvent(del);
+        EXPECT_EQ(m_log->errors, std::vector<wxString>{"Delete note 'Second' failed"});
+        EXPECT_FALSE(fs::exists(NotePath("First")));
+        EXPECT_FALSE(fs::exists(NotePath("Third")));
+        EXPECT_TRUE(fs::exists(NotePath("Unselected")));
+        EXPECT_EQ(m_receiver->Count(), 1);
+        const std::vector<wxString> listed = stuck.StillAFile() ? std::vector<wxString>{"Second", "Unselected"}
+                                                                : std::vector<wxString>{"Unselected"};
+        EXPECT_EQ(Titles(), listed);
+    }
+
+    // Nothing selected: no question, nothing done.
+    list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    QuestionHook yes(wxID_YES);
+    manager->ProcessWindowEvent(del);
+    EXPECT_TRUE(yes.questions.empty());
+    EXPECT_EQ(m_receiver->Count(), 1);
+}
+
+TEST_F(ManagerTest, ActivationRefreshesButNotWhenAnOperationsDialogCloses)
+{
+    WriteNote("one", MakeNoteFile("One", "one"));
+    NotesManager* manager = StartManager();
+    const auto activate = [&](bool active) {
+        wxActivateEvent event(wxEVT_ACTIVATE, active, manager->GetId());
+        event.SetEventObject(manager);
+        manager->ProcessWindowEvent(event);
+    };
+
+    WriteNote("two", MakeNoteFile("Two", "two"));
+    activate(false);
+    activate(true);
+    EXPECT_EQ(Titles().size(), 2u);
+
+    {
+        QuestionHook no(wxID_NO);
+        no.whileAsked = [&] {
+            EXPECT_TRUE(manager->IsBusy());
+            WriteNote("three", MakeNoteFile("Three", "three"));
+            activate(true);   // an activation while the operation runs
+            EXPECT_EQ(Titles().size(), 2u);
+            activate(false);  // the question takes the activation
+        };
+        wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
+        manager->ProcessWindowEvent(reset);
+    }
+    EXPECT_FALSE(manager->IsBusy());
+    activate(true);  // given back when the question has gone, after the operation
+    EXPECT_EQ(Titles().size(), 2u);
+    activate(false);
+    activate(true);
+    EXPECT_EQ(Titles().size(), 3u);
+}
+
+TEST_F(ManagerTest, FirstStartPreparesTheDirectoriesAndListsNothing)
+{
+    fs::remove_all(ToPath(UserDir()));
+    NotesManager* manager = StartManager();
+    EXPECT_TRUE(fs::is_directory(ToPath(NotesDir())));
+    EXPECT_TRUE(fs::is_directory(ToPath(UserDir() + "/templates")));
+    EXPECT_EQ(manager->GetNotesDir(), UserDir() + "/notes");
+    EXPECT_EQ(manager->GetList()->GetItemCount(), 0);
+    EXPECT_EQ(manager->GetCurrentNoteIndex(), -1);
+    EXPECT_EQ(StatusCount(manager), "0 Notes");
+
+    // Show/Hide and Reset Position without a focused row do nothing.
+    QuestionHook yes(wxID_YES);
+    for (int id : {ID_SHOW_HIDE, ID_RESET_POSITION, ID_DELETE}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        manager->ProcessWindowEvent(command);
+    }
+    EXPECT_TRUE(yes.questions.empty());
+    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(ManagerTest, OpensWithBlankPicturesWhenTheImagesAreMissing)
+{
+    WriteNote("one", MakeNoteFile("One", "one"));
+    const std::string emptyData = ToPath(UserDir()) + "-no-images";
+    fs::create_directories(emptyData);
+    const std::string delivered = getenv("WX_VELLUMO_DATA_DIR");
+    setenv("WX_VELLUMO_DATA_DIR", emptyData.c_str(), 1);
+    NotesManager* manager = StartManager();
+    setenv("WX_VELLUMO_DATA_DIR", delivered.c_str(), 1);
+    fs::remove_all(emptyData);
+
+    EXPECT_EQ(Titles(), std::vector<wxString>{"One"});
+    wxImageList* pictures = manager->GetList()->GetImageList(wxIMAGE_LIST_SMALL);
+    ASSERT_NE(pictures, nullptr);
+    EXPECT_EQ(pictures->GetImageCount(), 4);
+    EXPECT_EQ(pictures->GetSize(), wxSize(16, 16));
+    ASSERT_NE(manager->GetToolBar()->FindById(ID_DELETE), nullptr);
+    EXPECT_TRUE(manager->GetToolBar()->FindById(ID_DELETE)->GetNormalBitmap().IsOk());
+    EXPECT_FALSE(m_log->errors.empty());  // the toolkit names each picture it could not read
+}

@@ -1,0 +1,327 @@
+// Note commands and formatting: menu, shortcuts on real keys, title, hide, trash, rich-text round trip.
+#include <filesystem>
+#include <fstream>
+
+#include <gtk/gtk.h>
+#include <wx/eventfilter.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/uiaction.h>
+
+#include "common/platform/wx_text.h"
+#include "tests/gui/dialog_expectations.h"
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace {
+
+class NoteCommandsTest : public VellumoTest {
+protected:
+    void SetUp() override
+    {
+        VellumoTest::SetUp();
+        WriteDefaultConfig();
+        WriteNote("20260101120000", MakeNoteFile("Saved", "alpha beta\nsecond line\nthird line"));
+        m_frame = StartFrame();
+        ASSERT_EQ(m_frame->m_notes.size(), 1u);
+        m_note = m_frame->m_notes[0];
+    }
+
+    void Command(NoteWidget* note, int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(note);
+        note->GetEventHandler()->ProcessEvent(event);
+    }
+
+    std::string FileBytes(const wxString& name)
+    {
+        std::string bytes;
+        ReadWholeFile(NotePath(name), bytes);
+        return bytes;
+    }
+
+    NoteFrame* m_frame = nullptr;
+    NoteWidget* m_note = nullptr;
+};
+
+wxRichTextAttr StyleAt(wxRichTextCtrl* body, long pos)
+{
+    wxRichTextAttr attr;
+    body->GetStyle(pos, attr);
+    return attr;
+}
+
+/// The attributes of the paragraph holding pos.
+wxRichTextAttr ParagraphStyleAt(wxRichTextCtrl* body, long pos)
+{
+    const wxRichTextParagraph* para = body->GetBuffer().GetParagraphAtPosition(pos);
+    return para ? para->GetAttributes() : wxRichTextAttr();
+}
+
+TEST_F(NoteCommandsTest, MenuHasEveryCommandInOrder)
+{
+    wxMenu* menu = NoteWidget::GetNoteMenu();
+    std::vector<wxString> labels;
+    for (const wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
+    // GTK cannot take Ctrl+Tab as a menu accelerator; its hint sits on the item's label widget.
+    const std::vector<wxString> expected = {"Always on top", "-", "Next Note", "-", "Minimize",
+                                            "Mark Hidden\tAlt+Q", "-", "Properties...\tAlt+P", "Format", "-",
+                                            "Trash\tCtrl+T"};
+    EXPECT_EQ(labels, expected);
+    guint key = 0;
+    GdkModifierType mods{};
+    gtk_accel_label_get_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(menu->FindItem(ID_NOTE_NEXT)->GetMenuItem()))),
+                              &key, &mods);
+    EXPECT_EQ(key, static_cast<guint>(GDK_KEY_Tab));
+    EXPECT_EQ(mods, GDK_CONTROL_MASK);
+    EXPECT_TRUE(menu->FindItem(20101)->IsCheckable());
+    EXPECT_TRUE(menu->FindItem(20102)->IsCheckable());
+    wxMenu* format = menu->FindItem(ID_NOTE_FORMAT)->GetSubMenu();
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->GetMenuItemCount(), 13u);
+    EXPECT_EQ(format->FindItem(ID_NOTE_BULLETS)->GetItemLabel(), "Bullet Style\tAlt+B");
+}
+
+TEST_F(NoteCommandsTest, FormattingSurvivesSaveAndReload)
+{
+    wxRichTextCtrl* body = m_note->GetBody();
+    body->SetSelection(0, 5);  // "alpha"
+    Command(m_note, ID_NOTE_BOLD);
+    body->SetSelection(6, 10);  // "beta"
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_TEXT_COLOUR), ExpectColour(wxColour(200, 0, 0)));
+    body->SetSelection(11, 17);  // "second"
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_FONT),
+                  ExpectFont(wxFont(16, wxFONTFAMILY_ROMAN, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false,
+                                    "DejaVu Serif")));
+    body->SetSelection(11, 12);
+    Command(m_note, ID_NOTE_ALIGN_CENTRE);
+    body->SetSelection(12, 30);  // second and third paragraphs
+    Command(m_note, ID_NOTE_BULLETS);
+    ASSERT_TRUE(m_note->IsModified());
+    ASSERT_TRUE(m_note->SaveToFile(wxString(), wxString()));
+
+    NoteWidget* copy = m_frame->CreateNote(NotesDir(), "20260101120000", true);
+    ASSERT_NE(copy, nullptr);
+    wxRichTextCtrl* loaded = copy->GetBody();
+    EXPECT_EQ(loaded->GetValue(), "alpha beta\nsecond line\nthird line");
+    EXPECT_EQ(StyleAt(loaded, 1).GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_NE(StyleAt(loaded, 7).GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_EQ(StyleAt(loaded, 7).GetTextColour(), wxColour(200, 0, 0));
+    // The font command changed the font only; the bullet style then set the size to the body's 10 points.
+    const wxRichTextAttr second = StyleAt(loaded, 13);
+    EXPECT_EQ(second.GetFontStyle(), wxFONTSTYLE_ITALIC);
+    EXPECT_EQ(second.GetFontFaceName(), "DejaVu Serif");
+    EXPECT_EQ(second.GetFontSize(), 10);
+    EXPECT_NE(second.GetTextColour(), wxColour(200, 0, 0));
+    EXPECT_EQ(ParagraphStyleAt(loaded, 13).GetAlignment(), wxTEXT_ALIGNMENT_CENTRE);
+    for (long pos : {13L, 25L}) {
+        const wxRichTextAttr para = ParagraphStyleAt(loaded, pos);
+        EXPECT_EQ(para.GetBulletStyle() & wxTEXT_ATTR_BULLET_STYLE_SYMBOL, wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
+        EXPECT_EQ(para.GetBulletText(), wxString::FromUTF8("\xE2\x80\xA2"));
+        EXPECT_EQ(para.GetLeftSubIndent(), 30);
+    }
+    EXPECT_EQ(ParagraphStyleAt(loaded, 2).GetBulletStyle(), wxTEXT_ATTR_BULLET_STYLE_NONE);
+}
+
+TEST_F(NoteCommandsTest, FormattingEdgeCasesKeepTheXmlReadable)
+{
+    NoteWidget* empty = m_frame->CreateNote(wxString(), wxString(), false);
+    for (int id : {ID_NOTE_BOLD, ID_NOTE_ITALIC, ID_NOTE_UNDERLINE, ID_NOTE_ALIGN_RIGHT, ID_NOTE_BULLETS,
+                   ID_NOTE_NORMAL_STYLE, ID_NOTE_NORMAL_STYLE, ID_NOTE_UNDO, ID_NOTE_REDO, ID_NOTE_SELECT_ALL,
+                   ID_NOTE_CUT, ID_NOTE_COPY})
+        Command(empty, id);
+    EXPECT_TRUE(empty->GetBody()->GetValue().empty());
+    EXPECT_TRUE(empty->GetBodyXml().empty() || empty->GetBodyXml().StartsWith("<?xml"));
+
+    // Bullets on the middle paragraph, then a selection across bullet and plain paragraphs.
+    wxRichTextCtrl* body = m_note->GetBody();
+    body->SetSelection(12, 14);
+    Command(m_note, ID_NOTE_BULLETS);
+    body->SetSelection(3, 26);
+    Command(m_note, ID_NOTE_NORMAL_STYLE);
+    Command(m_note, ID_NOTE_BULLETS);
+    Command(m_note, ID_NOTE_BOLD);
+    Command(m_note, ID_NOTE_UNDO);
+    Command(m_note, ID_NOTE_UNDO);
+    Command(m_note, ID_NOTE_REDO);
+    const wxString xml = m_note->GetBodyXml();
+    ASSERT_TRUE(xml.StartsWith("<?xml"));
+
+    NoteWidget* other = m_frame->CreateNote(wxString(), wxString(), false);
+    other->SetBodyXml(xml);
+    EXPECT_EQ(other->GetBody()->GetValue(), "alpha beta\nsecond line\nthird line");
+    EXPECT_EQ(other->GetBodyXml(), xml);
+}
+
+TEST_F(NoteCommandsTest, BulletsWithoutSelectionApplyToTypingUntilNormalStyle)
+{
+    NoteWidget* note = m_frame->CreateNote(wxString(), wxString(), false);
+    wxRichTextCtrl* body = note->GetBody();
+    note->Raise();
+    body->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == body; }));
+    wxUIActionSimulator sim;
+    Command(note, ID_NOTE_BULLETS);
+    sim.Text("one");
+    sim.Char(WXK_RETURN);
+    sim.Text("two");
+    sim.Char(WXK_RETURN);
+    ASSERT_TRUE(PumpUntil([&] { return body->GetValue() == "one\ntwo\n"; }));
+    Command(note, ID_NOTE_NORMAL_STYLE);
+    sim.Text("plain");
+    ASSERT_TRUE(PumpUntil([&] { return body->GetValue() == "one\ntwo\nplain"; }));
+    EXPECT_NE(ParagraphStyleAt(body, 1).GetBulletStyle(), wxTEXT_ATTR_BULLET_STYLE_NONE);
+    EXPECT_NE(ParagraphStyleAt(body, 5).GetBulletStyle(), wxTEXT_ATTR_BULLET_STYLE_NONE);
+    EXPECT_EQ(ParagraphStyleAt(body, 9).GetBulletStyle(), wxTEXT_ATTR_BULLET_STYLE_NONE);
+}
+
+TEST_F(NoteCommandsTest, ChangeTitleKeepsOldTitleWhenAnswerIsEmpty)
+{
+    wxTEST_DIALOG(m_note->ChangeTitle(), ExpectText("Renamed"));
+    EXPECT_EQ(m_note->GetTitleLabel(), "Renamed");
+    EXPECT_TRUE(m_note->IsModified());
+    wxTEST_DIALOG(m_note->ChangeTitle(), ExpectText(""));
+    EXPECT_EQ(m_note->GetTitleLabel(), "Renamed");
+}
+
+TEST_F(NoteCommandsTest, MarkHiddenWritesTheMarkAndCloses)
+{
+    const std::string before = FileBytes("20260101120000");
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_MARK_HIDDEN), wxExpectModal<wxMessageDialog>(wxNO));
+    Pump();
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_EQ(FileBytes("20260101120000"), before);
+
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_MARK_HIDDEN), wxExpectModal<wxMessageDialog>(wxYES));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->m_notes.empty(); }));
+    NoteFile saved;
+    ASSERT_TRUE(ReadNote("20260101120000", saved));
+    EXPECT_TRUE(saved.header.HasFlag(NOTE_FLAG_HIDDEN));
+
+    // It does not come back at the next start.
+    DiscardFrame();
+    m_frame = StartFrame();
+    EXPECT_TRUE(m_frame->m_notes.empty());
+}
+
+TEST_F(NoteCommandsTest, TrashAsksForSavedNotesAndDeletesOnYes)
+{
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_TRASH),
+                  wxExpectModal<wxMessageDialog>(wxNO).Describe("trash question"));
+    Pump();
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(NotePath("20260101120000")));
+
+    wxTEST_DIALOG(m_note->Trash(), wxExpectModal<wxMessageDialog>(wxYES));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->m_notes.empty(); }));
+    EXPECT_FALSE(std::filesystem::exists(NotePath("20260101120000")));
+}
+
+TEST_F(NoteCommandsTest, TrashOfANewUnchangedNoteAsksNothing)
+{
+    NoteWidget* fresh = m_frame->CreateNote(wxString(), wxString(), false);
+    {
+        wxTestingModalHook noDialogs;  // any dialog would be unexpected
+        fresh->Trash();
+        noDialogs.CheckUnmetExpectations();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->m_notes.size() == 1; }));
+    EXPECT_EQ(NoteFileNames().size(), 1u);
+}
+
+TEST_F(NoteCommandsTest, TrashThatCannotDeleteReportsAndKeepsTheNote)
+{
+    // A non-empty directory where the file was: removing it fails even for root.
+    std::filesystem::remove(NotePath("20260101120000"));
+    std::filesystem::create_directories(NotePath("20260101120000") + "/inside");
+    wxTEST_DIALOG(m_note->Trash(), wxExpectModal<wxMessageDialog>(wxYES));
+    Pump();
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+    ASSERT_EQ(m_log->errors.size(), 1u);
+    EXPECT_EQ(m_log->errors[0], "Unable to delete save file at:\n20260101120000");
+    std::filesystem::remove_all(NotePath("20260101120000"));
+}
+
+TEST_F(NoteCommandsTest, AlwaysOnTopAloneDoesNotRewriteTheFile)
+{
+    const std::string before = FileBytes("20260101120000");
+    Command(m_note, ID_NOTE_ON_TOP);
+    EXPECT_TRUE(m_note->IsOnTop());
+    EXPECT_TRUE(m_note->GetWindowStyleFlag() & wxSTAY_ON_TOP);
+    m_note->Close(false);
+    Pump();
+    EXPECT_EQ(FileBytes("20260101120000"), before);
+}
+
+TEST_F(NoteCommandsTest, MenuShowsCurrentChecksAndOpensWithAltSpace)
+{
+    Command(m_note, ID_NOTE_ON_TOP);
+    Command(m_note, ID_NOTE_MINIMIZE);
+    m_note->Raise();
+    m_note->GetBody()->SetFocus();
+    Pump(300);
+
+    bool shown = false, onTop = false, minimized = false;
+    wxMenu* menu = NoteWidget::GetNoteMenu();
+    auto onOpen = [&](wxMenuEvent& event) {
+        shown = true;
+        onTop = menu->IsChecked(ID_NOTE_ON_TOP);
+        minimized = menu->IsChecked(ID_NOTE_MINIMIZE);
+        // Close the menu once it is up.
+        m_note->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        event.Skip();
+    };
+    menu->Bind(wxEVT_MENU_OPEN, onOpen);
+    wxUIActionSimulator sim;
+    sim.Char(WXK_SPACE, wxMOD_ALT);
+    EXPECT_TRUE(PumpUntil([&] { return shown; }));
+    menu->Unbind(wxEVT_MENU_OPEN, onOpen);
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(minimized);
+}
+
+/// Sees which command ids reach a window, whoever sends them.
+class CommandSpy : public wxEventFilter {
+public:
+    CommandSpy() { wxEvtHandler::AddFilter(this); }
+    ~CommandSpy() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU)
+            ids.push_back(event.GetId());
+        return Event_Skip;
+    }
+    std::vector<int> ids;
+};
+
+TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
+{
+    NoteWidget* second = m_frame->CreateNote(wxString(), wxString(), false);
+    Pump(200);
+    m_note->Raise();
+    m_note->GetBody()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
+
+    CommandSpy spy;
+    wxUIActionSimulator sim;
+    m_note->GetBody()->SetSelection(0, 5);
+    sim.Char('b', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_EQ(StyleAt(m_note->GetBody(), 1).GetFontWeight(), wxFONTWEIGHT_BOLD);
+
+    m_note->GetBody()->SetSelection(0, 5);
+    sim.Char('c', wxMOD_CONTROL);
+    Pump(200);
+    EXPECT_NE(std::find(spy.ids.begin(), spy.ids.end(), ID_NOTE_COPY), spy.ids.end());
+
+    sim.Char(WXK_TAB, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == second->GetBody(); }));
+    // After the last note, the first again.
+    sim.Char(WXK_TAB, wxMOD_CONTROL);
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+// Stacking order of top-level windows as the window manager reports it (kept apart: X11's macros clash with GoogleTest).
+#include "tests/gui/window_stacking.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+namespace {
+
+/// Client windows bottom to top, from _NET_CLIENT_LIST_STACKING.
+std::vector<Window> Stacking()
+{
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<Window> windows;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data) == Success && data) {
+        const auto* ids = reinterpret_cast<const Window*>(data);
+        windows.assign(ids, ids + count);
+    }
+    if (data)
+        XFree(data);
+    return windows;
+}
+
+Window Xid(wxWindow* window)
+{
+    GdkWindow* gdk = gtk_widget_get_window(window->GetHandle());
+    return gdk ? GDK_WINDOW_XID(gdk) : 0;
+}
+
+} // namespace
+
+bool StackedAbove(wxWindow* upper, wxWindow* lower)
+{
+    const std::vector<Window> order = Stacking();
+    const auto up = std::find(order.begin(), order.end(), Xid(upper));
+    const auto low = std::find(order.begin(), order.end(), Xid(lower));
+    return up != order.end() && low != order.end() && up > low;
+}

@@ -1,0 +1,205 @@
+// The reload channel: round trip, no receiver, stale sockets, foreign peers, time limits and where the socket lives.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include "common/platform/update_channel.h"
+#include "tests/unit/test_files.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+/// Runs the sender on a thread of its own while this thread serves the default
+/// main context, as the note program's GUI thread does.
+UpdateSendResult SendWhileServing(const std::string& path, unsigned timeoutSeconds = 5)
+{
+    auto sent = std::async(std::launch::async, [&] { return SendUpdateRequest(path, timeoutSeconds); });
+    while (sent.wait_for(0ms) != std::future_status::ready)
+        g_main_context_iteration(nullptr, FALSE);
+    return sent.get();
+}
+
+/// A socket file bound at path; listening or not, nobody ever accepts on it.
+int BindSocket(const std::string& path, bool listening)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        ADD_FAILURE() << "cannot bind " << path;
+    if (listening)
+        listen(fd, 4);
+    return fd;
+}
+
+mode_t Mode(const std::string& path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode;
+}
+
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentVariable() { m_old.empty() ? unsetenv(m_name) : setenv(m_name, m_old.c_str(), 1); }
+
+private:
+    const char* m_name;
+    std::string m_old;
+};
+
+} // namespace
+
+TEST(UpdateChannel, RequestRunsTheReloadOnTheServingThreadThenAnswers)
+{
+    TempDir dir;
+    const std::string path = dir.File("channel");
+    int reloads = 0;
+    std::thread::id reloadThread;
+    UpdateReceiver receiver([&] {
+        ++reloads;
+        reloadThread = std::this_thread::get_id();
+    });
+    ASSERT_TRUE(receiver.Listen(path));
+    EXPECT_TRUE(S_ISSOCK(Mode(path)));
+    EXPECT_EQ(Mode(path) & 077, 0u);
+
+    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
+    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
+    EXPECT_EQ(reloads, 2);
+    EXPECT_EQ(reloadThread, std::this_thread::get_id());
+}
+
+TEST(UpdateChannel, WithoutAReceiverTheSenderReturnsAtOnce)
+{
+    TempDir dir;
+    const int stale = BindSocket(dir.File("stale"), false);
+    close(stale);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendUpdateRequest(dir.File("missing")), UpdateSendResult::NoReceiver);
+    EXPECT_EQ(SendUpdateRequest(dir.File("stale")), UpdateSendResult::NoReceiver);
+    EXPECT_EQ(SendUpdateRequest(""), UpdateSendResult::NoReceiver);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+}
+
+TEST(UpdateChannel, ReceiverThatNeverAnswersCostsTheSenderOnlyItsTimeout)
+{
+    TempDir dir;
+    const int hung = BindSocket(dir.File("hung"), true);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(SendUpdateRequest(dir.File("hung"), 1), UpdateSendResult::TimedOut);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 900ms);
+    EXPECT_LT(waited, 3s);
+    close(hung);
+}
+
+TEST(UpdateChannel, StaleSocketOrLinkIsReplacedWithoutTouchingWhatALinkNames)
+{
+    TempDir dir;
+    const int stale = BindSocket(dir.File("stale"), false);
+    close(stale);
+    WriteBytes(dir.File("target"), {'k', 'e', 'e', 'p'});
+    fs::create_symlink(dir.File("target"), dir.File("link"));
+    fs::create_directory(dir.File("directory"));
+
+    for (const char* name : {"stale", "link"}) {
+        int reloads = 0;
+        UpdateReceiver receiver([&] { ++reloads; });
+        ASSERT_TRUE(receiver.Listen(dir.File(name))) << name;
+        EXPECT_EQ(SendWhileServing(dir.File(name)), UpdateSendResult::Done) << name;
+        EXPECT_EQ(reloads, 1) << name;
+    }
+    EXPECT_EQ(ReadBytes(dir.File("target")), (Bytes{'k', 'e', 'e', 'p'}));
+    UpdateReceiver refused([] {});
+    EXPECT_FALSE(refused.Listen(dir.File("directory")));
+    EXPECT_TRUE(fs::is_directory(dir.File("directory")));
+}
+
+TEST(UpdateChannel, ClosingReceiverRemovesOnlyItsOwnSocket)
+{
+    TempDir dir;
+    const std::string path = dir.File("channel");
+    {
+        UpdateReceiver receiver([] {});
+        ASSERT_TRUE(receiver.Listen(path));
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+
+    auto first = std::make_unique<UpdateReceiver>([] {});
+    ASSERT_TRUE(first->Listen(path));
+    UpdateReceiver second([] {});
+    ASSERT_TRUE(second.Listen(path));  // a later run takes the name over
+    first.reset();
+    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
+}
+
+TEST(UpdateChannel, PeerOfAnotherUserIsRefused)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    EXPECT_TRUE(PeerHasUid(pair[0], geteuid()));
+    EXPECT_FALSE(PeerHasUid(pair[0], geteuid() + 1));
+    close(pair[0]);
+    close(pair[1]);
+
+    TempDir dir;
+    int reloads = 0;
+    UpdateReceiver receiver([&] { ++reloads; }, geteuid() + 1);
+    ASSERT_TRUE(receiver.Listen(dir.File("channel")));
+    EXPECT_EQ(SendWhileServing(dir.File("channel")), UpdateSendResult::Refused);
+    EXPECT_EQ(reloads, 0);
+}
+
+TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
+{
+    TempDir dir;
+    const std::string data = dir.File("data/Vellumo");
+
+    fs::create_directory(dir.File("run"));
+    chmod(dir.File("run").c_str(), 0700);
+    {
+        EnvironmentVariable runtime("XDG_RUNTIME_DIR", (dir.File("run") + "/").c_str());
+        EXPECT_EQ(UpdateChannelPath(data), dir.File("run") + "/CorvelVellumoUPDATE");
+        EXPECT_FALSE(fs::exists(data));
+    }
+
+    // A runtime directory others may enter, a relative one or none: a 0700
+    // directory in the user data directory instead, repaired if it is too open.
+    chmod(dir.File("run").c_str(), 0755);
+    for (const char* runtimeDir : {dir.File("run").c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
+        EnvironmentVariable runtime("XDG_RUNTIME_DIR", runtimeDir);
+        EXPECT_EQ(UpdateChannelPath(data), data + "/runtime/CorvelVellumoUPDATE");
+        EXPECT_EQ(Mode(data + "/runtime") & 0777, 0700u);
+        chmod((data + "/runtime").c_str(), 0755);
+    }
+
+    // A link in the directory's place is not followed.
+    EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    fs::remove(data + "/runtime");
+    fs::create_directory(dir.File("elsewhere"));
+    fs::create_directory_symlink(dir.File("elsewhere"), data + "/runtime");
+    EXPECT_EQ(UpdateChannelPath(data), "");
+    // Neither is a path too long for a socket address.
+    EXPECT_EQ(UpdateChannelPath(dir.File(std::string(120, 'x'))), "");
+}

@@ -1,0 +1,64 @@
+// NoteFrame's side of the alarms: one scheduler for all notes, created on demand and dropped when empty.
+#include <wx/app.h>
+
+#include "vellumo/alarms/alarms.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace {
+constexpr int ALARM_SLOT_SECONDS = 900;
+}
+
+bool NoteFrame::SetAlarm(NoteWidget* note, std::int32_t time)
+{
+    if (!m_alarms) {
+        if (time == 0)
+            return true;
+        m_alarms = new wxAlarms(this, -1, ALARM_SLOT_SECONDS);
+        m_alarms->Start();
+    }
+    const auto id = reinterpret_cast<wxUIntPtr>(note);
+    m_alarmUpdating = time != 0;
+    const int index = m_alarms->FindById(id);
+    if (index != wxNOT_FOUND)
+        m_alarms->Remove(index);
+    m_alarmUpdating = false;
+    if (time == 0)
+        return true;
+    const bool accepted = m_alarms->Add(time, id);
+    // A refused time in a scheduler that had nothing else would leave it ticking with an empty list.
+    if (!accepted && m_alarms->GetCount() == 0)
+        DropAlarmsWhenEmpty();
+    return accepted;
+}
+
+void NoteFrame::OnAlarm(wxAlarmEvent& event)
+{
+    auto* note = reinterpret_cast<NoteWidget*>(event.GetAlarmId());
+    // Compared by address only, never followed, until the registry vouches for it.
+    if (!note || !IsRegistered(note))
+        return;
+    // Destroyed windows are deleted on the next idle pass; until then they stay registered.
+    if (wxTheApp && wxTheApp->IsScheduledForDestruction(note))
+        return;
+    note->OnAlarm(event);
+}
+
+void NoteFrame::OnAlarmsEmpty(wxNotifyEvent&)
+{
+    if (!m_alarmUpdating)
+        DropAlarmsWhenEmpty();
+}
+
+void NoteFrame::DropAlarmsWhenEmpty()
+{
+    // The scheduler reports an empty list from inside its own calls (a tick, a
+    // removal), so it is deleted only once those have returned, and only if no
+    // alarm has been added to it in the meantime.
+    CallAfter([this] {
+        if (m_alarms && m_alarms->GetCount() == 0) {
+            delete m_alarms;
+            m_alarms = nullptr;
+        }
+    });
+}

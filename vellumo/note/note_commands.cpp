@@ -1,0 +1,316 @@
+// NoteWidget commands: the note menu, shortcuts, title, hide, trash and text formatting.
+#include <cerrno>
+#include <cstdio>
+
+#include <wx/accel.h>
+#include <wx/colordlg.h>
+#include <wx/filename.h>
+#include <wx/fontdlg.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+// wx first: GTK is only used to show one shortcut hint the toolkit cannot.
+#include <gtk/gtk.h>
+
+#include "common/platform/wx_text.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+wxRichTextAttr NoteWidget::s_bulletStyle;
+wxRichTextAttr NoteWidget::s_normalStyle;
+
+namespace {
+
+/// Bullet indent, in tenths of a millimetre.
+constexpr int BULLET_SUB_INDENT = 30;
+const wxString BULLET_SYMBOL = wxString::FromUTF8("\xE2\x80\xA2");
+
+wxMenu* BuildNoteMenu()
+{
+    auto* format = new wxMenu;
+    format->Append(ID_NOTE_FONT, _("Font...\tAlt+F"));
+    format->Append(ID_NOTE_TEXT_COLOUR, _("Text Color...\tAlt+C"));
+    format->AppendSeparator();
+    format->Append(ID_NOTE_BOLD, _("Bold\tCtrl+B"));
+    format->Append(ID_NOTE_ITALIC, _("Italic\tCtrl+I"));
+    format->Append(ID_NOTE_UNDERLINE, _("Underline\tCtrl+U"));
+    format->AppendSeparator();
+    format->Append(ID_NOTE_ALIGN_LEFT, _("Left Align"));
+    format->Append(ID_NOTE_ALIGN_CENTRE, _("Centre"));
+    format->Append(ID_NOTE_ALIGN_RIGHT, _("Right Align"));
+    format->AppendSeparator();
+    format->Append(ID_NOTE_BULLETS, _("Bullet Style\tAlt+B"));
+    format->Append(ID_NOTE_NORMAL_STYLE, _("Normal Style\tAlt+N"));
+
+    auto* menu = new wxMenu;
+    menu->AppendCheckItem(ID_NOTE_ON_TOP, _("Always on top"));
+    menu->AppendSeparator();
+    wxMenuItem* next = menu->Append(ID_NOTE_NEXT, _("Next Note\tCtrl+Tab"));
+    // GTK refuses Ctrl+Tab as a menu accelerator, so wx drops the hint from
+    // the label; show it on the item's accelerator label instead. The key
+    // itself works through the note's accelerator table.
+    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(next->GetMenuItem())); label && GTK_IS_ACCEL_LABEL(label))
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), GDK_KEY_Tab, GDK_CONTROL_MASK);
+    menu->AppendSeparator();
+    menu->AppendCheckItem(ID_NOTE_MINIMIZE, _("Minimize"));
+    menu->Append(ID_NOTE_MARK_HIDDEN, _("Mark Hidden\tAlt+Q"));
+    menu->AppendSeparator();
+    menu->Append(ID_NOTE_PROPERTIES, _("Properties...\tAlt+P"));
+    menu->Append(ID_NOTE_FORMAT, _("Format"), format);
+    menu->AppendSeparator();
+    menu->Append(ID_NOTE_TRASH, _("Trash\tCtrl+T"));
+    return menu;
+}
+
+} // namespace
+
+wxMenu* NoteWidget::GetNoteMenu()
+{
+    // Built once and kept for the life of the process; every note pops up the same menu.
+    static wxMenu* menu = BuildNoteMenu();
+    return menu;
+}
+
+void NoteWidget::InstallAccelerators()
+{
+    wxAcceleratorEntry entries[] = {
+        {wxACCEL_ALT, WXK_SPACE, ID_NOTE_SHOW_MENU}, {wxACCEL_CTRL, WXK_TAB, ID_NOTE_NEXT},
+        {wxACCEL_CTRL, 'T', ID_NOTE_TRASH},          {wxACCEL_ALT, 'Q', ID_NOTE_MARK_HIDDEN},
+        {wxACCEL_ALT, 'P', ID_NOTE_PROPERTIES},      {wxACCEL_ALT, 'F', ID_NOTE_FONT},
+        {wxACCEL_ALT, 'C', ID_NOTE_TEXT_COLOUR},     {wxACCEL_CTRL, 'B', ID_NOTE_BOLD},
+        {wxACCEL_CTRL, 'I', ID_NOTE_ITALIC},         {wxACCEL_CTRL, 'U', ID_NOTE_UNDERLINE},
+        {wxACCEL_ALT, 'B', ID_NOTE_BULLETS},         {wxACCEL_ALT, 'N', ID_NOTE_NORMAL_STYLE},
+        {wxACCEL_CTRL, 'Z', ID_NOTE_UNDO},           {wxACCEL_CTRL, 'Y', ID_NOTE_REDO},
+        {wxACCEL_CTRL, 'A', ID_NOTE_SELECT_ALL},     {wxACCEL_CTRL, 'X', ID_NOTE_CUT},
+        {wxACCEL_CTRL, 'C', ID_NOTE_COPY},           {wxACCEL_CTRL, 'V', ID_NOTE_PASTE},
+    };
+    SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(entries), entries));
+}
+
+void NoteWidget::BuildParagraphStyles()
+{
+    const int size = m_body->GetBasicStyle().HasFontPointSize() ? m_body->GetBasicStyle().GetFontSize()
+                                                                 : m_body->GetFont().GetPointSize();
+    wxRichTextAttr bullet;
+    bullet.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
+    bullet.SetBulletText(BULLET_SYMBOL);
+    bullet.SetLeftIndent(0, BULLET_SUB_INDENT);
+    bullet.SetFontSize(size);
+    bullet.SetFlags(wxTEXT_ATTR_BULLET_STYLE | wxTEXT_ATTR_BULLET_TEXT | wxTEXT_ATTR_LEFT_INDENT |
+                    wxTEXT_ATTR_FONT_POINT_SIZE);
+    wxRichTextAttr normal;
+    normal.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_NONE);
+    normal.SetLeftIndent(0, 0);
+    normal.SetFontSize(size);
+    normal.SetFlags(wxTEXT_ATTR_BULLET_STYLE | wxTEXT_ATTR_LEFT_INDENT | wxTEXT_ATTR_FONT_POINT_SIZE);
+    s_bulletStyle = bullet;
+    s_normalStyle = normal;
+}
+
+void NoteWidget::OnCharHook(wxKeyEvent& event)
+{
+    // The note's shortcuts come before the body's own key handling (its
+    // Ctrl+C, and GTK's Ctrl+Tab focus navigation), as a window's
+    // accelerators do on other desktops.
+    const wxAcceleratorTable* table = GetAcceleratorTable();
+    const int id = table && table->IsOk() ? table->GetCommand(event) : -1;
+    if (id == -1) {
+        event.Skip();
+        return;
+    }
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(this);
+    ProcessWindowEvent(command);
+}
+
+void NoteWidget::OnMenuButton(wxCommandEvent&)
+{
+    ShowNoteMenu();
+}
+
+void NoteWidget::ShowNoteMenu()
+{
+    wxMenu* menu = GetNoteMenu();
+    menu->Check(ID_NOTE_ON_TOP, m_onTop);
+    menu->Check(ID_NOTE_MINIMIZE, m_minimized);
+    const wxPoint at = m_menuButton->GetPosition();
+    PopupMenu(menu, at.x, at.y + 17);
+    // Opening the menu acknowledges a repeating alarm that has rung.
+    if (m_alarmDue && m_repeatCount > 0) {
+        m_alarmDue = false;
+        UpdateMenuButtonImages();
+    }
+}
+
+void NoteWidget::OnCloseButton(wxCommandEvent&)
+{
+    Trash();
+}
+
+void NoteWidget::OnFormatButton(wxCommandEvent&)
+{
+    ChooseFont();
+}
+
+void NoteWidget::OnLeftDClick(wxMouseEvent&)
+{
+    ChangeTitle();
+}
+
+void NoteWidget::OnMenuCommand(wxCommandEvent& event)
+{
+    switch (event.GetId()) {
+    case ID_NOTE_SHOW_MENU: ShowNoteMenu(); break;
+    case ID_NOTE_NEXT:
+        if (g_noteFrame)
+            g_noteFrame->FocusNextNote(this, 1);
+        break;
+    case ID_NOTE_TRASH: Trash(); break;
+    case ID_NOTE_ON_TOP: SetAlwaysOnTop(!m_onTop); break;
+    case ID_NOTE_MINIMIZE: SetMinimized(!m_minimized); break;
+    case ID_NOTE_PROPERTIES: ShowProperties(); break;
+    case ID_NOTE_MARK_HIDDEN: MarkHidden(); break;
+    case ID_NOTE_FONT: ChooseFont(); break;
+    case ID_NOTE_TEXT_COLOUR: ChooseTextColour(); break;
+    case ID_NOTE_BOLD: m_body->ApplyBoldToSelection(); break;
+    case ID_NOTE_ITALIC: m_body->ApplyItalicToSelection(); break;
+    case ID_NOTE_UNDERLINE: m_body->ApplyUnderlineToSelection(); break;
+    case ID_NOTE_ALIGN_LEFT: m_body->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_LEFT); break;
+    case ID_NOTE_ALIGN_CENTRE: m_body->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_CENTRE); break;
+    case ID_NOTE_ALIGN_RIGHT: m_body->ApplyAlignmentToSelection(wxTEXT_ALIGNMENT_RIGHT); break;
+    case ID_NOTE_BULLETS: ApplyBullets(true); break;
+    case ID_NOTE_NORMAL_STYLE: ApplyBullets(false); break;
+    case ID_NOTE_UNDO: m_body->Undo(); break;
+    case ID_NOTE_REDO: m_body->Redo(); break;
+    case ID_NOTE_SELECT_ALL: m_body->SelectAll(); break;
+    case ID_NOTE_CUT: m_body->Cut(); break;
+    case ID_NOTE_COPY: m_body->Copy(); break;
+    case ID_NOTE_PASTE: m_body->Paste(); break;
+    default: break;
+    }
+}
+
+void NoteWidget::ChangeTitle()
+{
+    const wxString title = wxGetTextFromUser("Enter subject or title of this note in the box below:",
+                                             "Change Note Title", GetTitleLabel(), this);
+    if (title.empty())
+        return;
+    SetTitleLabel(title);
+    MarkModified();
+    Refresh();
+}
+
+void NoteWidget::MarkHidden()
+{
+    const int answer = wxMessageBox(
+        _("Do you want to mark hidden this note?\nThis note will remain hidden until re-activated in Vellumo "
+          "Manager."),
+        _("Corvel Vellumo"), wxYES_NO | wxICON_QUESTION, this);
+    if (answer != wxYES)
+        return;
+    m_hidden = true;
+    SaveToFile(wxString(), wxString());
+    Close(false);
+}
+
+void NoteWidget::Trash()
+{
+    if (IsModified() || !m_fileName.empty()) {
+        const int answer = wxMessageBox(_("Are you sure you want to trash this note?"), _("Corvel Vellumo"),
+                                        wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this);
+        if (answer != wxYES)
+            return;
+    }
+    if (!m_fileName.empty()) {
+        const wxString dir = g_noteFrame ? g_noteFrame->m_notesDir : wxString();
+        if (!wxDirExists(dir))
+            return;
+        // The full path, not the working directory: that is process-wide state.
+        const wxString path = dir + wxFileName::GetPathSeparator() + m_fileName;
+        if (wxFileName::Exists(path) && std::remove(ToPath(path).c_str()) != 0) {
+            wxLogError(_("Unable to delete save file at:\n%s"), m_fileName);
+            return;
+        }
+    }
+    Destroy();
+}
+
+void NoteWidget::ShowProperties()
+{
+    // The properties dialog is not part of the program yet; the command is reserved for it.
+}
+
+void NoteWidget::ChooseFont()
+{
+    wxRichTextAttr attr;
+    if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
+        attr = m_body->GetDefaultStyle();
+    const wxFont font = wxGetFontFromUser(this, attr.GetFont(), wxString());
+    if (!font.IsOk())
+        return;
+    attr.SetFont(font);
+    attr.SetFlags(wxTEXT_ATTR_FONT);
+    long from = 0, to = 0;
+    m_body->GetSelection(&from, &to);
+    if (from != to)
+        m_body->SetStyle(from, to, attr);
+    else
+        m_body->SetDefaultStyle(attr);
+    m_body->SetFocus();
+    m_body->MarkDirty();
+}
+
+void NoteWidget::ChooseTextColour()
+{
+    wxRichTextAttr attr;
+    if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
+        attr = m_body->GetDefaultStyle();
+    const wxColour colour = wxGetColourFromUser(this, attr.GetTextColour(), wxString());
+    if (!colour.IsOk())
+        return;
+    attr.SetTextColour(colour);
+    attr.SetFlags(wxTEXT_ATTR_TEXT_COLOUR);
+    const wxRichTextRange range = m_body->GetSelectionRange();
+    if (range.GetEnd() >= 0)
+        m_body->SetStyle(range, attr);
+    else
+        m_body->SetDefaultStyle(attr);
+    m_body->SetFocus();
+    m_body->MarkDirty();
+}
+
+void NoteWidget::ApplyBullets(bool on)
+{
+    if (s_bulletStyle.GetFlags() == 0)
+        BuildParagraphStyles();
+    const wxRichTextRange range = m_body->GetSelectionRange();
+    if (range.GetStart() < 0 && range.GetEnd() < 0) {
+        if (on)
+            m_body->GetBuffer().BeginSymbolBullet(BULLET_SYMBOL, 0, BULLET_SUB_INDENT,
+                                                  wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
+        else
+            m_body->GetBuffer().EndStyle();
+        // Typed characters take only character attributes from the begun
+        // style, and Enter copies the caret's paragraph; so the caret's
+        // paragraph itself changes, and the lines typed after it follow.
+        const long caret = m_body->GetInsertionPoint();
+        if (wxRichTextParagraph* para = m_body->GetBuffer().GetParagraphAtPosition(caret)) {
+            const wxRichTextAttr& style = on ? s_bulletStyle : s_normalStyle;
+            if (para->GetRange().GetLength() > 1) {
+                m_body->SetStyleEx(para->GetRange(), style,
+                                   wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
+            } else {
+                // An empty paragraph has no range to style; set its attributes directly.
+                para->GetAttributes().Apply(style);
+                m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
+                m_body->LayoutContent();
+                m_body->Refresh();
+            }
+        }
+        return;
+    }
+    m_body->SetStyle(range, on ? s_bulletStyle : s_normalStyle);
+}
