@@ -6,12 +6,12 @@ set -euo pipefail
 
 run_packages=(
     build-essential cmake ninja-build pkg-config
-    libwxgtk3.2-dev libgtk-3-dev libx11-dev libpng-dev libcanberra-dev
+    libwxgtk3.2-dev libgtk-3-dev libx11-dev libpng-dev libcanberra-dev libcanberra-pulse
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick
+    libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick
 )
 
 case "${1:-}" in

@@ -84,27 +84,27 @@ bool ParseChimeSpec(std::string_view text, ChimeSpec& out, std::string& error)
     return true;
 }
 
-std::vector<std::int16_t> RenderChime(const ChimeSpec& spec)
+std::vector<std::int16_t> RenderChime(const ChimeSpec& chime)
 {
-    const auto count = static_cast<std::size_t>(std::lround(spec.length * spec.sampleRate));
+    const auto count = static_cast<std::size_t>(std::lround(chime.length * chime.sampleRate));
     std::vector<double> mix(count, 0.0);
-    for (const ChimeTone& tone : spec.tones) {
+    for (const ChimeTone& tone : chime.tones) {
         for (std::size_t i = 0; i < count; ++i) {
-            const double t = static_cast<double>(i) / spec.sampleRate - tone.start;
+            const double t = static_cast<double>(i) / chime.sampleRate - tone.start;
             if (t < 0)
                 continue;
             const double attack = std::min(1.0, t / ATTACK_SECONDS);
             mix[i] += tone.amplitude * attack * std::exp(-t / tone.decay) * std::sin(2 * PI * tone.frequency * t);
         }
     }
-    const auto fadeSamples = static_cast<std::size_t>(std::lround(spec.fadeOut * spec.sampleRate));
+    const auto fadeSamples = static_cast<std::size_t>(std::lround(chime.fadeOut * chime.sampleRate));
     for (std::size_t k = 0; k < fadeSamples && k < count; ++k)
         mix[count - 1 - k] *= static_cast<double>(k) / static_cast<double>(fadeSamples);
 
     double loudest = 0;
     for (double v : mix)
         loudest = std::max(loudest, std::fabs(v));
-    const double scale = loudest > 0 ? spec.peak * 32767.0 / loudest : 0;
+    const double scale = loudest > 0 ? chime.peak * 32767.0 / loudest : 0;
 
     std::vector<std::int16_t> samples(count);
     for (std::size_t i = 0; i < count; ++i)

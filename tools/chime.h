@@ -26,7 +26,7 @@ struct ChimeSpec {
 bool ParseChimeSpec(std::string_view text, ChimeSpec& out, std::string& error);
 
 /// 16-bit mono PCM samples, scaled so the loudest one is at the requested peak.
-std::vector<std::int16_t> RenderChime(const ChimeSpec& spec);
+std::vector<std::int16_t> RenderChime(const ChimeSpec& chime);
 
 /// A canonical 44-byte RIFF/WAVE header followed by the samples, little-endian.
 std::vector<std::uint8_t> EncodeWav(const std::vector<std::int16_t>& samples, int sampleRate);

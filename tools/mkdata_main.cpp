@@ -53,10 +53,10 @@ int MakePng(const std::string& source, const std::string& output)
 int MakeWav(const std::string& source, const std::string& output)
 {
     std::string text, error;
-    ChimeSpec spec;
-    if (!ReadTextFile(source, text, error) || !ParseChimeSpec(text, spec, error))
+    ChimeSpec chime;
+    if (!ReadTextFile(source, text, error) || !ParseChimeSpec(text, chime, error))
         return Fail(source, error);
-    if (!WriteBytes(output, EncodeWav(RenderChime(spec), spec.sampleRate)))
+    if (!WriteBytes(output, EncodeWav(RenderChime(chime), chime.sampleRate)))
         return Fail(output, "cannot write");
     return 0;
 }

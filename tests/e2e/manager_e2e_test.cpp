@@ -17,68 +17,17 @@
 #include "common/config_file.h"
 #include "common/note_file.h"
 #include "common/utf16.h"
-
-extern char** environ;
+#include "tests/e2e/process_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+using namespace e2e;
 
 namespace {
 
 const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
 const std::string MANAGER = VELLUMO_BINARY_DIR "/bin/vellumo-manager";
-
-std::string Capture(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buf[512];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
-            out.append(buf, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty())
-            lines.push_back(line);
-    }
-    return lines;
-}
-
-template <typename Pred>
-bool WaitFor(Pred pred, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < end) {
-        if (pred())
-            return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return pred();
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry WindowGeometry(const std::string& id)
-{
-    Geometry g;
-    for (const std::string& line : Lines(Capture("xwininfo -id " + id))) {
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &g.x);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &g.y);
-        std::sscanf(line.c_str(), "  Width: %d", &g.width);
-        std::sscanf(line.c_str(), "  Height: %d", &g.height);
-    }
-    return g;
-}
 
 class ManagerProcessTest : public ::testing::Test {
 protected:
@@ -121,9 +70,8 @@ protected:
 
     pid_t Start(const std::string& program)
     {
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        pid_t pid = -1;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0)
+        const pid_t pid = Spawn({program});
+        if (pid < 0)
             return -1;
         m_pids.push_back(pid);
         return pid;

@@ -34,6 +34,8 @@ gboolean OnTerminationSignal(gpointer)
         _exit(0);
     }
     g_noteFrame->ShutdownNow();
+    // The windows go at the next idle time; nothing else may wake the loop.
+    wxWakeUpIdle();
     return G_SOURCE_CONTINUE;
 }
 

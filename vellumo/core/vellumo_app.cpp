@@ -1,6 +1,8 @@
 // VellumoApp: start-up of the note program with its single-instance guard.
 #include "vellumo/core/vellumo_app.h"
 
+#include <wx/window.h>
+#include <wx/caret.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -53,6 +55,10 @@ bool VellumoApp::OnInit()
     wxImage::AddHandler(new wxPNGHandler);
     wxImage::AddHandler(new wxJPEGHandler);
     wxImage::AddHandler(new wxGIFHandler);
+
+    // A blinking caret redraws the focused note twice a second for as long as
+    // it has the focus; a steady one lets an idle program stay asleep.
+    wxCaret::SetBlinkTime(0);
 
     g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
