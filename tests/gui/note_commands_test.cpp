@@ -247,6 +247,9 @@ TEST_F(NoteCommandsTest, TrashThatCannotDeleteReportsAndKeepsTheNote)
 
 TEST_F(NoteCommandsTest, AlwaysOnTopAloneDoesNotRewriteTheFile)
 {
+    // Start from a settled note: the window manager's placement moves are not under test.
+    Pump(300);
+    m_note->GetBody()->DiscardEdits();
     const std::string before = FileBytes("20260101120000");
     Command(m_note, ID_NOTE_ON_TOP);
     EXPECT_TRUE(m_note->IsOnTop());

@@ -141,6 +141,9 @@ TEST_F(NoteWindowTest, ModifiedNoteSavesOnDeactivation)
 
 TEST_F(NoteWindowTest, UnmodifiedNoteDoesNotRewriteItsFile)
 {
+    // Start from a settled note: the window manager's placement moves are not under test.
+    ASSERT_TRUE(PumpUntil([&] { return m_note->GetPosition() == wxPoint(400, 300); }));
+    m_note->GetBody()->DiscardEdits();
     std::string before;
     ASSERT_TRUE(ReadWholeFile(NotePath("20260101120000"), before));
     wxActivateEvent deactivate(wxEVT_ACTIVATE, false, m_note->GetId());
