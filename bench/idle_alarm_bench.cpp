@@ -26,12 +26,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/child_env.h"
 #include "bench/startup_notes.h"
 #include "common/alarm_math.h"
 #include "common/config_file.h"
 #include "common/note_file.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -81,17 +81,7 @@ bool PrepareNotes(const fs::path& dataHome, const Options& options)
 
 pid_t Spawn(const std::string& program, const fs::path& dataHome, const fs::path& runtimeDir, const fs::path& log)
 {
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-            env.emplace_back(*e);
-    }
-    env.push_back("XDG_DATA_HOME=" + dataHome.string());
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildEnvironment env(dataHome.string(), runtimeDir.string());
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
 
@@ -100,7 +90,7 @@ pid_t Spawn(const std::string& program, const fs::path& dataHome, const fs::path
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.Envp());
     posix_spawn_file_actions_destroy(&actions);
     return spawned == 0 ? pid : -1;
 }

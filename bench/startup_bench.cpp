@@ -28,11 +28,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/child_env.h"
 #include "bench/startup_notes.h"
 #include "common/config_file.h"
 #include "common/note_file.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -348,17 +348,7 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
     fs::create_directories(runtimeDir, ec);
     fs::permissions(runtimeDir, fs::perms::owner_all, ec);
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-            env.emplace_back(*e);
-    }
-    env.push_back("XDG_DATA_HOME=" + dataHome.string());
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDir.string());
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
+    ChildEnvironment env(dataHome.string(), runtimeDir.string());
 
     std::string countArg = std::to_string(count);
     std::vector<char*> argv{const_cast<char*>(program.path.c_str())};
@@ -373,7 +363,7 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
 
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.Envp());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
