@@ -172,7 +172,7 @@ void VellumoTest::DiscardFrame()
     NoteFrame* frame = g_noteFrame;
     const std::vector<NoteWidget*> notes = frame->m_notes;
     for (NoteWidget* note : notes) {
-        note->m_body->DiscardEdits();
+        note->DiscardEdits();
         note->Destroy();
     }
     Pump(20);

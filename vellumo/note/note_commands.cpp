@@ -91,8 +91,8 @@ void NoteWidget::InstallAccelerators()
 
 void NoteWidget::BuildParagraphStyles()
 {
-    const int size = m_body->GetBasicStyle().HasFontPointSize() ? m_body->GetBasicStyle().GetFontSize()
-                                                                 : m_body->GetFont().GetPointSize();
+    const wxRichTextAttr& basic = BodyBuffer().GetBasicStyle();
+    const int size = basic.HasFontPointSize() ? basic.GetFontSize() : 10;
     wxRichTextAttr bullet;
     bullet.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
     bullet.SetBulletText(BULLET_SYMBOL);
@@ -161,6 +161,8 @@ void NoteWidget::OnLeftDClick(wxMouseEvent&)
 
 void NoteWidget::OnMenuCommand(wxCommandEvent& event)
 {
+    if (event.GetId() >= ID_NOTE_FORMAT)
+        GetBody();
     switch (event.GetId()) {
     case ID_NOTE_SHOW_MENU: ShowNoteMenu(); break;
     case ID_NOTE_NEXT:
@@ -245,6 +247,7 @@ void NoteWidget::ShowProperties()
 
 void NoteWidget::ChooseFont()
 {
+    GetBody();
     wxRichTextAttr attr;
     if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
         attr = m_body->GetDefaultStyle();
@@ -265,6 +268,7 @@ void NoteWidget::ChooseFont()
 
 void NoteWidget::ChooseTextColour()
 {
+    GetBody();
     wxRichTextAttr attr;
     if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
         attr = m_body->GetDefaultStyle();
@@ -284,6 +288,7 @@ void NoteWidget::ChooseTextColour()
 
 void NoteWidget::ApplyBullets(bool on)
 {
+    GetBody();
     if (s_bulletStyle.GetFlags() == 0)
         BuildParagraphStyles();
     const wxRichTextRange range = m_body->GetSelectionRange();

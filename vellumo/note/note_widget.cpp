@@ -41,6 +41,11 @@ std::int32_t Now32()
     return static_cast<std::int32_t>(std::time(nullptr));
 }
 
+wxFont BodyFont()
+{
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana");
+}
+
 wxColour Opaque(const wxColour& c)
 {
     return wxColour(c.Red(), c.Green(), c.Blue());
@@ -123,6 +128,7 @@ wxBEGIN_EVENT_TABLE(NoteWidget, wxFrame)
     wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_CORNER_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
     EVT_MOVE(NoteWidget::OnMove)
     EVT_ACTIVATE(NoteWidget::OnActivate)
+    EVT_SIZE(NoteWidget::OnSize)
 wxEND_EVENT_TABLE()
 
 NoteWidget::NoteWidget() = default;
@@ -149,7 +155,8 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     m_titleText->Connect(wxEVT_LEFT_DCLICK, wxMouseEventHandler(NoteWidget::OnLeftDClick), nullptr, this);
     m_dateText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
 
-    wxFont titleFont = m_titleText->GetFont();
+    // The label's font is the theme's, as the window's is; asking the window is cheaper.
+    wxFont titleFont = GetFont();
     titleFont.SetWeight(wxFONTWEIGHT_BOLD);
     m_titleText->SetFont(titleFont);
 
@@ -218,11 +225,14 @@ void NoteWidget::BuildControls()
     titleRow->Add(m_titleGrip, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     top->Add(titleRow, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 2);
 
+    // Until the editing control is created (CreateBody) a spacer holds its
+    // place; the note paints the text there.
     m_bodySizer = new wxBoxSizer(wxHORIZONTAL);
-    m_body = new wxRichTextCtrl(this, ID_BODY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
-    m_body->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana"));
-    m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
+    m_bodySizer->Add(0, 0, 5, wxEXPAND | wxALL, 1);
+    m_bodyBuffer = std::make_unique<wxRichTextBuffer>();
+    wxRichTextAttr basic = m_bodyBuffer->GetBasicStyle();
+    basic.SetFont(BodyFont());
+    m_bodyBuffer->SetBasicStyle(basic);
     top->Add(m_bodySizer, 5, wxEXPAND | wxLEFT | wxRIGHT, 2);
 
     m_footerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -244,16 +254,22 @@ void NoteWidget::BuildControls()
     SetSizer(top);
 }
 
+wxVisualAttributes NoteWidget::GetDefaultAttributes() const
+{
+    static const wxVisualAttributes attributes = wxFrame::GetDefaultAttributes();
+    return attributes;
+}
+
 bool NoteWidget::SetBackgroundColour(const wxColour& colour)
 {
     const wxColour paper = Opaque(colour);
     m_paperColour = paper;
     bool ok = wxFrame::SetBackgroundColour(paper);
-    if (m_body) {
+    if (m_menuButton) {
         wxWindow* controls[] = {m_body, m_menuButton, m_minimizeButton, m_closeButton,
                                 m_formatButton, m_titleGrip, m_cornerGrip};
         for (wxWindow* w : controls)
-            ok = w->SetBackgroundColour(paper) && ok;
+            ok = (!w || w->SetBackgroundColour(paper)) && ok;
     }
     m_borderColour = wxColour(static_cast<unsigned char>(paper.Red() * 0.75),
                               static_cast<unsigned char>(paper.Green() * 0.75),
@@ -264,11 +280,18 @@ bool NoteWidget::SetBackgroundColour(const wxColour& colour)
 
 bool NoteWidget::SetForegroundColour(const wxColour& colour)
 {
-    if (!m_body)
+    if (!m_menuButton)
         return true;
     const wxColour text = Opaque(colour);
-    wxRichTextAttr attr = m_body->GetBasicStyle();
+    m_textColour = text;
+    wxRichTextAttr attr = BodyBuffer().GetBasicStyle();
     attr.SetTextColour(text);
+    if (!m_body) {
+        m_bodyBuffer->SetBasicStyle(attr);
+        m_bodyLayoutWidth = -1;
+        RefreshRect(GetBodyArea());
+        return true;
+    }
     m_body->SetBasicStyle(attr);
     const bool ok = m_body->SetForegroundColour(text);
     m_body->Refresh();
@@ -277,7 +300,7 @@ bool NoteWidget::SetForegroundColour(const wxColour& colour)
 
 bool NoteWidget::SetTitleColour(const wxColour& colour)
 {
-    if (!m_body)
+    if (!m_titleText)
         return true;
     const wxColour title = Opaque(colour);
     const bool a = m_titleText->SetForegroundColour(title);
@@ -294,7 +317,7 @@ wxColour NoteWidget::GetPaperColour() const
 
 wxColour NoteWidget::GetTextColour() const
 {
-    return m_body ? m_body->GetForegroundColour() : wxColour(0, 0, 0);
+    return m_body ? m_body->GetForegroundColour() : m_textColour;
 }
 
 wxColour NoteWidget::GetTitleColour() const
@@ -357,13 +380,104 @@ void NoteWidget::UpdateMenuButtonImages()
     m_menuButton->Refresh();
 }
 
+wxRichTextBuffer& NoteWidget::BodyBuffer()
+{
+    return m_body ? m_body->GetBuffer() : *m_bodyBuffer;
+}
+
+const wxRichTextBuffer& NoteWidget::BodyBuffer() const
+{
+    return m_body ? m_body->GetBuffer() : *m_bodyBuffer;
+}
+
+void NoteWidget::MarkModified()
+{
+    if (m_body)
+        m_body->MarkDirty();
+    else
+        m_bodyDirty = true;
+}
+
+void NoteWidget::DiscardEdits()
+{
+    m_bodyDirty = false;
+    if (m_body)
+        m_body->DiscardEdits();
+}
+
+wxRichTextCtrl* NoteWidget::GetBody()
+{
+    if (!m_body)
+        CreateBody();
+    return m_body;
+}
+
+void NoteWidget::CreateBody()
+{
+    // The text moves over through its stored form, exactly as a save and a
+    // load would carry it.
+    const wxString xml = GetBodyXml();
+    const bool dirty = m_bodyDirty;
+    m_body = new wxRichTextCtrl(this, ID_BODY, wxEmptyString, wxDefaultPosition, GetBodyArea().GetSize(),
+                                wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
+    m_body->SetFont(BodyFont());
+    m_body->SetBackgroundColour(m_paperColour);
+    wxRichTextAttr attr = m_body->GetBasicStyle();
+    attr.SetTextColour(m_textColour);
+    m_body->SetBasicStyle(attr);
+    m_body->SetForegroundColour(m_textColour);
+    m_bodyBuffer.reset();
+    m_bodySizer->Clear();
+    m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
+    m_body->Show(!m_minimized);
+    SetBodyXml(xml);
+    m_bodyDirty = false;
+    if (dirty)
+        m_body->MarkDirty();
+    Layout();
+}
+
+wxRect NoteWidget::GetBodyArea() const
+{
+    // The one item of the body row: the control, or the spacer before it.
+    return m_bodySizer->GetItem(static_cast<size_t>(0))->GetRect();
+}
+
+void NoteWidget::PaintBodyBuffer(wxDC& dc)
+{
+    const wxRect area = GetBodyArea();
+    if (m_minimized || area.width <= 0 || area.height <= 0)
+        return;
+    // Laid out and drawn as the control does it, at the control's place.
+    wxRichTextDrawingContext context(m_bodyBuffer.get());
+    const wxRect rect(wxPoint(0, 0), area.GetSize());
+    dc.SetDeviceOrigin(area.x, area.y);
+    dc.SetClippingRegion(rect);
+    if (m_bodyLayoutWidth != area.width) {
+        m_bodyBuffer->Invalidate(wxRICHTEXT_ALL);
+        m_bodyBuffer->Layout(dc, context, rect, rect, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
+        m_bodyLayoutWidth = area.width;
+    }
+    m_bodyBuffer->Draw(dc, context, m_bodyBuffer->GetOwnRange(), wxRichTextSelection(), rect, 0, 0);
+    dc.DestroyClippingRegion();
+    dc.SetDeviceOrigin(0, 0);
+}
+
+void NoteWidget::OnSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (!m_body)
+        Refresh();
+}
+
 wxString NoteWidget::GetBodyXml() const
 {
-    if (m_body->GetBuffer().IsEmpty())
+    const wxRichTextBuffer& buffer = BodyBuffer();
+    if (buffer.IsEmpty())
         return wxString();
     wxRichTextXMLHandler handler;
     wxMemoryOutputStream out;
-    if (!handler.SaveFile(&const_cast<wxRichTextCtrl*>(m_body)->GetBuffer(), out))
+    if (!handler.SaveFile(&const_cast<wxRichTextBuffer&>(buffer), out))
         return wxString();
     const size_t size = out.GetSize();
     std::string bytes(size, '\0');
@@ -373,6 +487,20 @@ wxString NoteWidget::GetBodyXml() const
 
 void NoteWidget::SetBodyXml(const wxString& xml)
 {
+    if (!m_body) {
+        m_bodyBuffer->ResetAndClearCommands();
+        if (!xml.empty()) {
+            const wxScopedCharBuffer utf8 = xml.ToUTF8();
+            wxMemoryInputStream in(utf8.data(), utf8.length());
+            wxRichTextXMLHandler handler;
+            if (!handler.LoadFile(m_bodyBuffer.get(), in))
+                m_bodyBuffer->ResetAndClearCommands();
+        }
+        m_bodyLayoutWidth = -1;
+        m_bodyDirty = false;
+        RefreshRect(GetBodyArea());
+        return;
+    }
     if (xml.empty()) {
         m_body->SetValue(wxString());
     } else {
@@ -462,7 +590,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
         if (!name.empty())
             m_fileName = name;
     }
-    m_body->DiscardEdits();
+    DiscardEdits();
     return LOAD_OK;
 }
 
@@ -519,7 +647,7 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         m_alarmDue = false;
         UpdateMenuButtonImages();
     }
-    m_body->DiscardEdits();
+    DiscardEdits();
     return true;
 }
 
@@ -537,6 +665,8 @@ void NoteWidget::OnPaint(wxPaintEvent&)
     dc.SetBrush(wxBrush(GetPaperColour(), wxBRUSHSTYLE_SOLID));
     const wxSize size = GetClientSize();
     dc.DrawRectangle(0, 0, size.x, size.y);
+    if (!m_body)
+        PaintBodyBuffer(dc);
 }
 
 void NoteWidget::OnLeftDown(wxMouseEvent& event)
@@ -544,6 +674,19 @@ void NoteWidget::OnLeftDown(wxMouseEvent& event)
     auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!source)
         source = this;
+    if (source == this && !m_minimized && GetBodyArea().Contains(event.GetPosition())) {
+        // A click on the painted text is a click in the body: the control
+        // takes over, with the caret where the click was. (The activation
+        // that came with the click may have created the control already.)
+        const wxPoint inBody = event.GetPosition() - GetBodyArea().GetPosition();
+        wxRichTextCtrl* body = GetBody();
+        body->SetFocus();
+        body->LayoutContent();
+        long position = 0;
+        if (body->HitTest(inBody, &position) != wxTE_HT_UNKNOWN)
+            body->SetInsertionPoint(position);
+        return;
+    }
     if (!HasCapture())
         CaptureMouse();
     const wxPoint screen = source->ClientToScreen(event.GetPosition());
@@ -597,6 +740,10 @@ void NoteWidget::OnActivate(wxActivateEvent& event)
     const bool keepTransparency = g_noteFrame && g_noteFrame->m_keepTransparency;
     const bool buttonsVisible = g_noteFrame && g_noteFrame->m_buttonsVisible;
     if (event.GetActive()) {
+        if (!m_body && !IsBeingDeleted()) {
+            GetBody();
+            m_body->SetFocus();
+        }
         ShowButtons(true);
         if (!keepTransparency)
             SetOpacity(10, false);

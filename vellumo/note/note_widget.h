@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include <wx/bmpbuttn.h>
 #include <wx/frame.h>
@@ -63,6 +64,11 @@ public:
                const wxSize& size, long style);
     ~NoteWidget() override;
 
+    /// The theme's attributes, asked of the toolkit once for all notes: GTK
+    /// answers through a CSS lookup each time, and every paint and every
+    /// child control asks.
+    wxVisualAttributes GetDefaultAttributes() const override;
+
     bool SetBackgroundColour(const wxColour& colour) override;
     bool SetForegroundColour(const wxColour& colour) override;
     virtual bool SetTitleColour(const wxColour& colour);
@@ -89,9 +95,16 @@ public:
     wxString GetBodyXml() const;
     void SetBodyXml(const wxString& xml);
 
-    bool IsModified() const { return m_body && m_body->IsModified(); }
-    void MarkModified() { if (m_body) m_body->MarkDirty(); }
-    wxRichTextCtrl* GetBody() const { return m_body; }
+    bool IsModified() const { return m_bodyDirty || (m_body && m_body->IsModified()); }
+    void MarkModified();
+    /// Clears the modified mark (after a load or a save).
+    void DiscardEdits();
+    /// The editing control, created the first time it is needed.
+    wxRichTextCtrl* GetBody();
+    /// True once the editing control exists; until then the note paints its text itself.
+    bool HasBodyControl() const { return m_body != nullptr; }
+    /// Where the body control sits (or will sit), in client coordinates.
+    wxRect GetBodyArea() const;
     wxString GetTitleLabel() const { return m_titleText ? m_titleText->GetLabel() : wxString(); }
     void SetTitleLabel(const wxString& title);
     const wxString& GetFileName() const { return m_fileName; }
@@ -131,6 +144,14 @@ public:
     bool m_onTop = false;
     int m_opacity = 9;
     wxColour m_paperColour;
+
+    /// The body's text while the note has no editing control. Most notes are
+    /// only looked at; a rich-text control per note would double the
+    /// program's start-up time and memory.
+    std::unique_ptr<wxRichTextBuffer> m_bodyBuffer;
+    /// Modified mark for changes made while the body control does not exist.
+    bool m_bodyDirty = false;
+    wxColour m_textColour{0, 0, 0};
 
 protected:
     void OnClose(wxCloseEvent& event);
@@ -174,11 +195,19 @@ public:
 
 private:
     void BuildControls();
+    void CreateBody();
+    /// The buffer the body's text lives in: the control's once it exists.
+    wxRichTextBuffer& BodyBuffer();
+    const wxRichTextBuffer& BodyBuffer() const;
+    void PaintBodyBuffer(wxDC& dc);
+    void OnSize(wxSizeEvent& event);
     void InstallAccelerators();
     void BuildParagraphStyles();
     void ShowButtons(bool show);
     /// Fills a file image from the window's state (everything but the lengths).
     void FillNoteFile(NoteFile& file) const;
+
+    int m_bodyLayoutWidth = -1;
 
     wxDECLARE_DYNAMIC_CLASS(NoteWidget);
     wxDECLARE_EVENT_TABLE();

@@ -49,6 +49,11 @@ bool wxSizeGrip::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, con
     return true;
 }
 
+wxVisualAttributes wxSizeGrip::GetDefaultAttributes() const
+{
+    return GetParent() ? GetParent()->GetDefaultAttributes() : wxControl::GetDefaultAttributes();
+}
+
 wxSize wxSizeGrip::DoGetBestSize() const
 {
     return m_bitmap.IsOk() ? m_bitmap.GetSize() : wxSize(0, 0);

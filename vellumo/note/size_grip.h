@@ -36,6 +36,10 @@ public:
     virtual void OnLeftUp(wxMouseEvent& event);
     virtual void OnMotion(wxMouseEvent& event);
 
+    /// The parent's attributes: the grip draws only a bitmap, and GTK's own
+    /// answer costs a CSS lookup on every paint.
+    wxVisualAttributes GetDefaultAttributes() const override;
+
 protected:
     wxSize DoGetBestSize() const override;
 
