@@ -49,8 +49,8 @@ protected:
         ASSERT_TRUE(m_text && m_empty);
     }
 
-    /// Pixels of the note's body area that are not paper-coloured, read back from the window.
-    static int InkInBody(NoteWidget* note)
+    /// The note's body area as it is on screen.
+    static wxImage BodyShot(NoteWidget* note)
     {
         const wxRect area = note->GetBodyArea();
         wxBitmap shot(area.width, area.height);
@@ -59,17 +59,35 @@ protected:
             wxClientDC client(note);
             memory.Blit(0, 0, area.width, area.height, &client, area.x, area.y);
         }
-        const wxImage image = shot.ConvertToImage();
-        const wxColour paper = note->GetPaperColour();
-        int ink = 0;
+        return shot.ConvertToImage();
+    }
+
+    /// Pixels of the image that are not of the given colour.
+    static int CountOtherThan(const wxImage& image, const wxColour& colour)
+    {
+        int count = 0;
         for (int y = 0; y < image.GetHeight(); ++y) {
             for (int x = 0; x < image.GetWidth(); ++x) {
-                if (image.GetRed(x, y) != paper.Red() || image.GetGreen(x, y) != paper.Green() ||
-                    image.GetBlue(x, y) != paper.Blue())
-                    ++ink;
+                if (image.GetRed(x, y) != colour.Red() || image.GetGreen(x, y) != colour.Green() ||
+                    image.GetBlue(x, y) != colour.Blue())
+                    ++count;
             }
         }
-        return ink;
+        return count;
+    }
+
+    /// Pixels that differ between two images of the same size.
+    static int CountDifferent(const wxImage& a, const wxImage& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.GetHeight(); ++y) {
+            for (int x = 0; x < a.GetWidth(); ++x) {
+                if (a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
+                    a.GetBlue(x, y) != b.GetBlue(x, y))
+                    ++count;
+            }
+        }
+        return count;
     }
 
     NoteFrame* m_frame = nullptr;
@@ -83,14 +101,20 @@ TEST_F(NoteBodyTest, NoteWithoutEditorPaintsItsText)
 {
     StartWithNotes();
     ASSERT_FALSE(m_text->HasBodyControl() || m_empty->HasBodyControl());
-    EXPECT_GT(InkInBody(m_text), 40);
-    EXPECT_EQ(InkInBody(m_empty), 0);
+    const wxImage painted = BodyShot(m_text);
+    EXPECT_GT(CountOtherThan(painted, m_text->GetPaperColour()), 40);
+    EXPECT_EQ(CountOtherThan(BodyShot(m_empty), m_empty->GetPaperColour()), 0);
 
-    // Once the editor exists it shows the same text, where the text was painted.
+    // The editor, once it exists, shows the same text at the same place, line for line.
     const wxRect area = m_text->GetBodyArea();
     wxRichTextCtrl* body = m_text->GetBody();
     EXPECT_EQ(body->GetValue(), "milk\neggs");
     EXPECT_EQ(body->GetRect(), area);
+    body->Refresh();
+    Pump(200);
+    const wxImage edited = BodyShot(m_text);
+    ASSERT_EQ(edited.GetSize(), painted.GetSize());
+    EXPECT_LT(CountDifferent(painted, edited), 20);
     EXPECT_FALSE(m_text->IsModified());
 }
 

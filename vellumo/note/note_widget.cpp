@@ -230,8 +230,18 @@ void NoteWidget::BuildControls()
     m_bodySizer = new wxBoxSizer(wxHORIZONTAL);
     m_bodySizer->Add(0, 0, 5, wxEXPAND | wxALL, 1);
     m_bodyBuffer = std::make_unique<wxRichTextBuffer>();
-    wxRichTextAttr basic = m_bodyBuffer->GetBasicStyle();
+    // The base style and margins a wxRichTextCtrl gives its own buffer, so
+    // that the text is laid out as the control will lay it out.
+    wxRichTextAttr basic;
     basic.SetFont(BodyFont());
+    basic.SetTextColour(m_textColour);
+    basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
+    basic.SetLineSpacing(10);
+    basic.SetParagraphSpacingAfter(10);
+    basic.SetParagraphSpacingBefore(0);
+    wxTextAttrDimensions& margins = basic.GetTextBoxAttr().GetMargins();
+    for (wxTextAttrDimension* side : {&margins.GetLeft(), &margins.GetRight(), &margins.GetTop(), &margins.GetBottom()})
+        side->SetValue(5, wxTEXT_ATTR_UNITS_PIXELS);
     m_bodyBuffer->SetBasicStyle(basic);
     top->Add(m_bodySizer, 5, wxEXPAND | wxLEFT | wxRIGHT, 2);
 
@@ -678,13 +688,21 @@ void NoteWidget::OnLeftDown(wxMouseEvent& event)
         // A click on the painted text is a click in the body: the control
         // takes over, with the caret where the click was. (The activation
         // that came with the click may have created the control already.)
+        // The click is handed to the control as its own, once this press has
+        // been handled, so that the caret lands as any click in it would put it.
         const wxPoint inBody = event.GetPosition() - GetBodyArea().GetPosition();
-        wxRichTextCtrl* body = GetBody();
-        body->SetFocus();
-        body->LayoutContent();
-        long position = 0;
-        if (body->HitTest(inBody, &position) != wxTE_HT_UNKNOWN)
-            body->SetInsertionPoint(position);
+        GetBody();
+        CallAfter([this, inBody] {
+            m_body->LayoutContent();
+            for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+                wxMouseEvent click(type);
+                click.SetPosition(inBody);
+                click.SetLeftDown(type == wxEVT_LEFT_DOWN);
+                click.SetEventObject(m_body);
+                click.SetId(m_body->GetId());
+                m_body->GetEventHandler()->ProcessEvent(click);
+            }
+        });
         return;
     }
     if (!HasCapture())
