@@ -62,20 +62,6 @@ protected:
         return shot.ConvertToImage();
     }
 
-    /// Pixels of the image that are not of the given colour.
-    static int CountOtherThan(const wxImage& image, const wxColour& colour)
-    {
-        int count = 0;
-        for (int y = 0; y < image.GetHeight(); ++y) {
-            for (int x = 0; x < image.GetWidth(); ++x) {
-                if (image.GetRed(x, y) != colour.Red() || image.GetGreen(x, y) != colour.Green() ||
-                    image.GetBlue(x, y) != colour.Blue())
-                    ++count;
-            }
-        }
-        return count;
-    }
-
     /// Pixels that differ between two images of the same size.
     static int CountDifferent(const wxImage& a, const wxImage& b)
     {
@@ -88,6 +74,14 @@ protected:
             }
         }
         return count;
+    }
+
+    /// Pixels of the image that are not of the given colour.
+    static int CountOtherThan(const wxImage& image, const wxColour& colour)
+    {
+        wxImage plain(image.GetSize());
+        plain.SetRGB(wxRect(image.GetSize()), colour.Red(), colour.Green(), colour.Blue());
+        return CountDifferent(image, plain);
     }
 
     NoteFrame* m_frame = nullptr;

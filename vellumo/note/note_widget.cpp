@@ -46,6 +46,19 @@ wxFont BodyFont()
     return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana");
 }
 
+/// Replaces the buffer's content with a rich-text XML document (nothing for an
+/// empty one); false if the document cannot be read.
+bool LoadXmlInto(wxRichTextBuffer& buffer, const wxString& xml)
+{
+    buffer.ResetAndClearCommands();
+    if (xml.empty())
+        return true;
+    const wxScopedCharBuffer utf8 = xml.ToUTF8();
+    wxMemoryInputStream in(utf8.data(), utf8.length());
+    wxRichTextXMLHandler handler;
+    return handler.LoadFile(&buffer, in);
+}
+
 wxColour Opaque(const wxColour& c)
 {
     return wxColour(c.Red(), c.Green(), c.Blue());
@@ -498,14 +511,8 @@ wxString NoteWidget::GetBodyXml() const
 void NoteWidget::SetBodyXml(const wxString& xml)
 {
     if (!m_body) {
-        m_bodyBuffer->ResetAndClearCommands();
-        if (!xml.empty()) {
-            const wxScopedCharBuffer utf8 = xml.ToUTF8();
-            wxMemoryInputStream in(utf8.data(), utf8.length());
-            wxRichTextXMLHandler handler;
-            if (!handler.LoadFile(m_bodyBuffer.get(), in))
-                m_bodyBuffer->ResetAndClearCommands();
-        }
+        if (!LoadXmlInto(*m_bodyBuffer, xml))
+            m_bodyBuffer->ResetAndClearCommands();
         m_bodyLayoutWidth = -1;
         m_bodyDirty = false;
         RefreshRect(GetBodyArea());
@@ -514,11 +521,7 @@ void NoteWidget::SetBodyXml(const wxString& xml)
     if (xml.empty()) {
         m_body->SetValue(wxString());
     } else {
-        const wxScopedCharBuffer utf8 = xml.ToUTF8();
-        wxMemoryInputStream in(utf8.data(), utf8.length());
-        wxRichTextXMLHandler handler;
-        m_body->GetBuffer().ResetAndClearCommands();
-        if (!handler.LoadFile(&m_body->GetBuffer(), in))
+        if (!LoadXmlInto(m_body->GetBuffer(), xml))
             m_body->SetValue(wxString());
         m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
         m_body->LayoutContent();
