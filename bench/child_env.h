@@ -1,5 +1,9 @@
-// The environment a benchmark gives the program it starts: ours, with its own data and runtime directories.
+// How a benchmark starts the program it measures: our environment with its own data and runtime directories, output to a log.
 #pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -29,3 +33,16 @@ private:
     std::vector<std::string> m_vars;
     std::vector<char*> m_envp;
 };
+
+/// Starts argv[0] with the environment, its output and errors going to logPath;
+/// returns posix_spawn's result (0 on success).
+inline int SpawnLogged(char* const argv[], ChildEnvironment& env, const char* logPath, pid_t& pid)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.Envp());
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned;
+}

@@ -3,9 +3,7 @@
 // Measures three times: with the focus where the window manager left it, after a
 // click into a note's text, and with the focus taken by a window of the driver's own. Needs a desktop with
 // a window manager; run it through tests/with-desktop.sh.
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,11 +24,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "bench/child_env.h"
-#include "bench/startup_notes.h"
 #include "common/alarm_math.h"
-#include "common/config_file.h"
-#include "common/note_file.h"
 
 
 namespace fs = std::filesystem;
@@ -44,39 +40,14 @@ struct Options {
     std::string vellumo = VELLUMO_PATH;
 };
 
-std::u16string FromAscii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 /// Writes the settings and the notes; the first `alarms` notes get alarms an hour
 /// and more ahead, a quarter hour apart, so they are pending but none rings.
 bool PrepareNotes(const fs::path& dataHome, const Options& options)
 {
-    const fs::path userDir = dataHome / "Vellumo";
-    std::error_code ec;
-    fs::create_directories(userDir / "notes", ec);
-    if (ec || WriteConfigFile((userDir / "configs.dat").string(), ConfigData{}) != WriteResult::Ok)
-        return false;
-    const std::u16string body = FromAscii(BenchNoteBodyXml());
     const std::int64_t firstAlarm = NextSlotBoundary(std::time(nullptr), 900) + 3600;
-    for (int i = 0; i < options.notes; ++i) {
-        NoteFile note;
-        const BenchPoint pos = BenchNotePosition(i);
-        note.header.x = pos.x;
-        note.header.y = pos.y;
-        note.header.created = 1700000000;
-        note.header.modified = 1700000000 + i;
-        if (i < options.alarms)
-            note.header.alarmTime = ToAlarmTime(firstAlarm + 900 * i);
-        note.title = FromAscii(BenchNoteTitle(i));
-        note.body = body;
-        char name[32];
-        std::snprintf(name, sizeof name, "20240101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
-        if (WriteNoteFile((userDir / "notes" / name).string(), note) != WriteResult::Ok)
-            return false;
-    }
-    return true;
+    return WriteBenchData(dataHome, options.notes, [&](int i) {
+        return i < options.alarms ? ToAlarmTime(firstAlarm + 900 * i) : 0;
+    });
 }
 
 pid_t Spawn(const std::string& program, const fs::path& dataHome, const fs::path& runtimeDir, const fs::path& log)
@@ -85,13 +56,8 @@ pid_t Spawn(const std::string& program, const fs::path& dataHome, const fs::path
     std::string path = program;
     char* argv[] = {path.data(), nullptr};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, env.Envp());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnLogged(argv, env, log.c_str(), pid);
     return spawned == 0 ? pid : -1;
 }
 

@@ -3,10 +3,8 @@
 //                 [--vellumo PATH] [--floor PATH]
 //   startup_bench --prepare DATA_HOME N    (only writes the notes, e.g. for a profiler run)
 // Needs a display: run it through tests/with-desktop.sh (WITH_DESKTOP_NO_WM=1 for a bare X server).
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,10 +26,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/bench_data.h"
 #include "bench/child_env.h"
-#include "bench/startup_notes.h"
-#include "common/config_file.h"
-#include "common/note_file.h"
 
 
 namespace fs = std::filesystem;
@@ -53,36 +49,10 @@ double MsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::u16string FromAscii(const std::string& text)
-{
-    return std::u16string(text.begin(), text.end());
-}
-
 /// Writes configs.dat and `count` notes into dataHome/Vellumo, as a user's data directory holds them.
 bool PrepareNotes(const fs::path& dataHome, int count)
 {
-    const fs::path userDir = dataHome / "Vellumo";
-    std::error_code ec;
-    fs::create_directories(userDir / "notes", ec);
-    if (ec || WriteConfigFile((userDir / "configs.dat").string(), ConfigData{}) != WriteResult::Ok)
-        return false;
-    const std::u16string body = FromAscii(BenchNoteBodyXml());
-    for (int i = 0; i < count; ++i) {
-        NoteFile note;
-        const BenchPoint pos = BenchNotePosition(i);
-        note.header.x = pos.x;
-        note.header.y = pos.y;
-        note.header.created = 1700000000;
-        note.header.modified = 1700000000 + i;
-        note.title = FromAscii(BenchNoteTitle(i));
-        note.body = body;
-        // The program names notes after their creation time, yyyymmddhhmmss.
-        char name[32];
-        std::snprintf(name, sizeof name, "20240101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
-        if (WriteNoteFile((userDir / "notes" / name).string(), note) != WriteResult::Ok)
-            return false;
-    }
-    return true;
+    return WriteBenchData(dataHome, count, [](int) { return 0; });
 }
 
 /// Time all threads of a live process have spent on a CPU, in ms; unlike the
@@ -356,15 +326,9 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
         argv.push_back(countArg.data());
     argv.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.Envp());
-    posix_spawn_file_actions_destroy(&actions);
+    const int spawned = SpawnLogged(argv.data(), env, logPath.c_str(), pid);
     if (spawned != 0) {
         std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
         return std::nullopt;
