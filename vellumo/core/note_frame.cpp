@@ -233,6 +233,31 @@ void NoteFrame::OnClose(wxCloseEvent& event)
             return;
         }
     }
+    // Everything is written before anything closes, so that the notes that
+    // cannot be written are known while the user can still keep them.
+    wxArrayString unsaved;
+    {
+        wxLogNull quiet;  // listed together below instead of one box each
+        for (NoteWidget* note : m_notes) {
+            if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+                unsaved.push_back(wxString::Format("\"%s\"  %s", note->GetTitleLabel(), note->GetFilePath()));
+        }
+    }
+    if (!unsaved.empty()) {
+        if (event.CanVeto()) {
+            const int answer = wxMessageBox(
+                wxString::Format(_("These notes could not be saved:\n\n%s\n\nQuit anyway and lose their changes?"),
+                                 wxJoin(unsaved, '\n', '\0')),
+                _("Corvel Vellumo"), wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this);
+            if (answer != wxYES) {
+                event.Veto();
+                return;
+            }
+        }
+        // The user chose to go without them: their closing must not ask again.
+        for (NoteWidget* note : m_notes)
+            note->DiscardEdits();
+    }
     // Closing a note destroys it only later, so the registry does not move under this loop.
     const std::vector<NoteWidget*> notes = m_notes;
     for (NoteWidget* note : notes) {
@@ -247,10 +272,17 @@ void NoteFrame::OnClose(wxCloseEvent& event)
 
 void NoteFrame::ShutdownNow()
 {
+    {
+        // The program ends now: no message box may hold it up, so what cannot
+        // be written is named on stderr.
+        wxLogStderr toStderr;
+        wxLog* previous = wxLog::SetActiveTarget(&toStderr);
+        SaveModifiedNotes();
+        wxLog::SetActiveTarget(previous);
+    }
     const std::vector<NoteWidget*> notes = m_notes;
     for (NoteWidget* note : notes) {
-        if (note->IsModified())
-            note->SaveToFile(wxString(), wxString());
+        note->DiscardEdits();
         note->Destroy();
     }
     // The destructor writes the settings.
@@ -260,9 +292,15 @@ void NoteFrame::ShutdownNow()
 void NoteFrame::SaveAllQuietly()
 {
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    for (NoteWidget* note : m_notes) {
-        if (note->IsModified())
-            note->SaveToFile(wxString(), wxString());
-    }
+    SaveModifiedNotes();
     WriteConfig(wxString());
+}
+
+void NoteFrame::SaveModifiedNotes()
+{
+    for (NoteWidget* note : m_notes) {
+        if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+            wxLogError(_("The note \"%s\" could not be saved; its changes are lost.\n%s"), note->GetTitleLabel(),
+                       note->GetFilePath());
+    }
 }

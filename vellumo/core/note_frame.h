@@ -52,6 +52,8 @@ public:
     /// Saves every modified note and the settings without touching the window
     /// system; errors go to stderr. For a lost display connection.
     void SaveAllQuietly();
+    /// Writes every modified note; one that cannot be written is logged by name.
+    void SaveModifiedNotes();
 
     std::vector<NoteWidget*> m_notes;
     wxString m_notesDir;
@@ -63,6 +65,9 @@ public:
     bool m_buttonsVisible = false;
     bool m_keepTransparency = false;
     NoteTaskBarIcon* m_taskBarIcon = nullptr;
+    /// Set while the program ends at a signal: keys still pending are typing
+    /// only, never a shortcut that would open a dialog.
+    bool m_endingSession = false;
     wxAlarms* m_alarms = nullptr;
 
 protected:

@@ -15,7 +15,7 @@ void NoteFrame::ReloadFromDisk()
         if (note->IsBeingDeleted())
             continue;
         const wxString name = note->GetFileName();
-        if (note->LoadFromFile(wxString(), wxString(), false) < LOAD_MISSING)
+        if (note->ReloadFromFile() < LOAD_MISSING)
             kept.push_back(name);
     }
     LoadNotes(m_notesDir, false, kept);

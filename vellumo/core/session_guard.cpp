@@ -10,12 +10,39 @@
 #include <wx/evtloop.h>
 
 #include <glib-unix.h>
+#include <gtk/gtk.h>
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 
 #include "vellumo/core/note_frame.h"
 
 namespace {
+
+/// How long pending input may take at a termination signal before the notes are saved.
+constexpr gint64 PENDING_INPUT_LIMIT_US = 500 * 1000;
+
+// Keys the user typed just before the signal may still wait at the X server or
+// in the toolkit's queue: they are part of the note, so they are handled first
+// (within a bound, should input keep pouring in).
+void HandlePendingInput()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return;
+    if (GDK_IS_X11_DISPLAY(display))
+        XSync(GDK_DISPLAY_XDISPLAY(display), False);
+    const gint64 end = g_get_monotonic_time() + PENDING_INPUT_LIMIT_US;
+    while (g_get_monotonic_time() < end) {
+        GdkEvent* event = gdk_display_get_event(display);
+        if (!event)
+            break;
+        // Only keys: the program ends next, and a click could open a menu
+        // whose loop would hold it up.
+        if (event->type == GDK_KEY_PRESS || event->type == GDK_KEY_RELEASE)
+            gtk_main_do_event(event);
+        gdk_event_free(event);
+    }
+}
 
 // GLib runs this from the main loop (also inside a modal dialog's nested loop),
 // never from the signal handler itself, so the whole toolkit is usable here.
@@ -25,10 +52,13 @@ gboolean OnTerminationSignal(gpointer)
     if (shuttingDown || !g_noteFrame)
         return G_SOURCE_CONTINUE;
     shuttingDown = true;
-    wxEventLoopBase* active = wxEventLoopBase::GetActive();
-    if (active && active != wxTheApp->GetMainLoop()) {
-        // A dialog or menu runs its own loop with our handlers below it on the
-        // stack; tearing windows down under them is not safe. Save and leave.
+    g_noteFrame->m_endingSession = true;
+    HandlePendingInput();
+    // A dialog, message box or menu runs a loop of its own (a wx one, or a
+    // plain GTK one for native message boxes) with our handlers below it on
+    // the stack: tearing windows down under it is not safe, and the program
+    // would stay until the box is answered. Save and leave.
+    if (g_main_depth() > 1) {
         g_noteFrame->SaveAllQuietly();
         fflush(nullptr);
         _exit(0);

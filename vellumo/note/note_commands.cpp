@@ -116,7 +116,7 @@ void NoteWidget::OnCharHook(wxKeyEvent& event)
     // accelerators do on other desktops.
     const wxAcceleratorTable* table = GetAcceleratorTable();
     const int id = table && table->IsOk() ? table->GetCommand(event) : -1;
-    if (id == -1) {
+    if (id == -1 || (g_noteFrame && g_noteFrame->m_endingSession)) {
         event.Skip();
         return;
     }

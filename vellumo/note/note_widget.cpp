@@ -13,6 +13,7 @@
 #include <wx/richtext/richtextxml.h>
 #include <wx/sstream.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "common/note_file.h"
 #include "common/note_names.h"
@@ -20,6 +21,7 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
+#include "vellumo/note/window_place.h"
 
 namespace {
 
@@ -34,7 +36,13 @@ enum {
     ID_TITLE_GRIP = 10008,
     ID_CORNER_GRIP = 10009,
     ID_DATE_TEXT = 10017,
+    ID_AUTOSAVE_TIMER = 10018,
 };
+
+/// A modified note is written this long after its last change...
+constexpr int AUTOSAVE_DELAY_MS = 2000;
+/// ...or, while changes keep coming, this long after the first one not yet written.
+constexpr int AUTOSAVE_LONGEST_WAIT_MS = 10000;
 
 std::int32_t Now32()
 {
@@ -142,6 +150,7 @@ wxBEGIN_EVENT_TABLE(NoteWidget, wxFrame)
     EVT_MOVE(NoteWidget::OnMove)
     EVT_ACTIVATE(NoteWidget::OnActivate)
     EVT_SIZE(NoteWidget::OnSize)
+    EVT_TIMER(ID_AUTOSAVE_TIMER, NoteWidget::OnAutosaveTimer)
 wxEND_EVENT_TABLE()
 
 NoteWidget::NoteWidget() = default;
@@ -153,6 +162,7 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // the 21-pixel strip and the grips; a resizable undecorated window shows
     // no border and takes any size it is given.
     wxFrame::Create(parent, id, title, pos, size, style | wxRESIZE_BORDER, "frame");
+    m_autosaveTimer.SetOwner(this, ID_AUTOSAVE_TIMER);
     BuildControls();
 
     GetSizer()->SetSizeHints(this);
@@ -186,6 +196,7 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // so the window manager never applies its own placement, even to a note
     // stored at (0, 0).
     CentreOnScreen(wxBOTH);
+    m_place = GetPosition();
     SetMinimized(false);
     SetOpacity(9, true);
 
@@ -419,6 +430,7 @@ void NoteWidget::MarkModified()
         m_body->MarkDirty();
     else
         m_bodyDirty = true;
+    ScheduleAutosave();
 }
 
 void NoteWidget::DiscardEdits()
@@ -426,6 +438,30 @@ void NoteWidget::DiscardEdits()
     m_bodyDirty = false;
     if (m_body)
         m_body->DiscardEdits();
+    m_autosaveTimer.Stop();
+}
+
+void NoteWidget::ScheduleAutosave()
+{
+    const wxLongLong now = wxGetLocalTimeMillis();
+    if (!m_autosaveTimer.IsRunning())
+        m_firstUnsavedChange = now;
+    else if (now - m_firstUnsavedChange >= AUTOSAVE_LONGEST_WAIT_MS)
+        return;  // steady typing: the running delay ends as it is
+    m_autosaveTimer.StartOnce(AUTOSAVE_DELAY_MS);
+}
+
+void NoteWidget::OnAutosaveTimer(wxTimerEvent&)
+{
+    if (IsModified() && !IsBeingDeleted())
+        SaveToFile(wxString(), wxString());
+}
+
+void NoteWidget::OnBodyChanged(wxEvent& event)
+{
+    event.Skip();
+    if (m_body && m_body->IsModified())
+        ScheduleAutosave();
 }
 
 wxRichTextCtrl* NoteWidget::GetBody()
@@ -445,6 +481,10 @@ void NoteWidget::CreateBody()
                                 wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
     m_body->SetFont(BodyFont());
     m_body->SetBackgroundColour(m_paperColour);
+    m_body->Bind(wxEVT_TEXT, &NoteWidget::OnBodyChanged, this);
+    for (const auto& type : {wxEVT_RICHTEXT_CONTENT_INSERTED, wxEVT_RICHTEXT_CONTENT_DELETED,
+                             wxEVT_RICHTEXT_STYLE_CHANGED, wxEVT_RICHTEXT_PROPERTIES_CHANGED})
+        m_body->Bind(type, &NoteWidget::OnBodyChanged, this);
     wxRichTextAttr attr = m_body->GetBasicStyle();
     attr.SetTextColour(m_textColour);
     m_body->SetBasicStyle(attr);
@@ -578,7 +618,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     m_repeatCount = h.repeatCount;
     m_repeatUnit = static_cast<std::uint8_t>(h.RepeatUnitValue());
 
-    Move(h.x, h.y);
+    MoveTo(wxPoint(h.x, h.y));
     SetSize(wxDefaultCoord, wxDefaultCoord, h.width, m_minimized ? NOTE_MINIMIZED_HEIGHT : h.height,
             wxSIZE_USE_EXISTING);
     SetMinimized(h.HasFlag(NOTE_FLAG_MINIMIZED));
@@ -607,12 +647,38 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     return LOAD_OK;
 }
 
+int NoteWidget::ReloadFromFile()
+{
+    if (!IsModified())
+        return LoadFromFile(wxString(), wxString(), false);
+    if (m_fileName.empty())
+        return LOAD_OK;  // never written: nothing on disk can have changed
+    const wxString path = GetFilePath();
+    if (!wxFileName::FileExists(path)) {
+        // Deleted by the user in the Manager: that decision stands.
+        Destroy();
+        return LOAD_MISSING;
+    }
+    NoteFile file;
+    if (ReadNoteFile(ToPath(path), file) != NoteReadResult::Ok)
+        return LOAD_OK;  // the edits here are the note now; the next save writes them
+    const NoteFileHeader& h = file.header;
+    if (h.HasFlag(NOTE_FLAG_HIDDEN)) {
+        // Written with the edits and the hidden mark as it closes.
+        m_hidden = true;
+        Close(false);
+        return LOAD_HIDDEN;
+    }
+    if (wxPoint(h.x, h.y) != m_place)
+        MoveTo(wxPoint(h.x, h.y));
+    return LOAD_OK;
+}
+
 void NoteWidget::FillNoteFile(NoteFile& file) const
 {
     NoteFileHeader& h = file.header;
-    const wxPoint pos = GetPosition();
-    h.x = pos.x;
-    h.y = pos.y;
+    h.x = m_place.x;
+    h.y = m_place.y;
     h.width = m_expandedWidth;
     h.height = m_expandedHeight;
     h.flags = static_cast<std::uint8_t>((m_minimized ? NOTE_FLAG_MINIMIZED : 0) | (m_onTop ? NOTE_FLAG_ON_TOP : 0) |
@@ -631,6 +697,11 @@ void NoteWidget::FillNoteFile(NoteFile& file) const
     file.body = FromWx(GetBodyXml());
 }
 
+wxString NoteWidget::GetFilePath() const
+{
+    return JoinPath(NotesDir(), m_fileName);
+}
+
 bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
 {
     const wxString directory = dir.empty() ? NotesDir() : dir;
@@ -642,19 +713,25 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
     }
     const wxString path = JoinPath(directory, fileName);
 
+    const std::int32_t previousModified = m_modified;
     m_modified = Now32();
     NoteFile file;
     FillNoteFile(file);
 
-    switch (WriteNoteFile(ToPath(path), file)) {
-    case WriteResult::Ok:
-        break;
-    case WriteResult::CannotCreate:
-        return false;
-    case WriteResult::ShortWrite:
-        wxLogError(_("Data save failed"));
+    const WriteResult result = WriteNoteFile(ToPath(path), file);
+    if (result != WriteResult::Ok) {
+        m_modified = previousModified;
+        // Reported once: the autosave tries again every few seconds.
+        if (!m_saveFailureReported) {
+            m_saveFailureReported = true;
+            if (result == WriteResult::CannotCreate)
+                wxLogError(_("Cannot save the note \"%s\" at:\n%s"), GetTitleLabel(), path);
+            else
+                wxLogError(_("Data save failed") + ": \"%s\"\n%s", GetTitleLabel(), path);
+        }
         return false;
     }
+    m_saveFailureReported = false;
 
     if (m_alarmDue && m_repeatCount > 0) {
         m_alarmDue = false;
@@ -666,8 +743,12 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
 
 void NoteWidget::OnClose(wxCloseEvent& event)
 {
-    if (IsModified())
-        SaveToFile(wxString(), wxString());
+    // A note whose changes cannot be written stays open when it may, so that
+    // nothing typed is thrown away without the user's word.
+    if (IsModified() && !SaveToFile(wxString(), wxString()) && event.CanVeto()) {
+        event.Veto();
+        return;
+    }
     event.Skip();
 }
 
@@ -711,7 +792,7 @@ void NoteWidget::OnLeftDown(wxMouseEvent& event)
     if (!HasCapture())
         CaptureMouse();
     const wxPoint screen = source->ClientToScreen(event.GetPosition());
-    m_dragOffset = screen - GetPosition();
+    m_dragOffset = screen - m_place;
 }
 
 void NoteWidget::OnMotion(wxMouseEvent& event)
@@ -719,7 +800,8 @@ void NoteWidget::OnMotion(wxMouseEvent& event)
     if (!HasCapture() || !event.LeftIsDown() || !event.Dragging())
         return;
     const wxPoint screen = ClientToScreen(event.GetPosition());
-    Move(screen - m_dragOffset);
+    MoveTo(screen - m_dragOffset);
+    MarkModified();
 }
 
 void NoteWidget::OnLeftUp(wxMouseEvent&)
@@ -742,10 +824,49 @@ void NoteWidget::OnGripEnd(wxNotifyEvent&)
     MarkModified();
 }
 
+void NoteWidget::MoveTo(const wxPoint& place)
+{
+    m_place = place;
+    // The toolkit skips a move to the place it believes the window is at, and
+    // that belief may be a configure event's passing place; say it anew.
+    m_x = place.x + 1;
+    Move(place);
+}
+
+bool NoteWidget::Show(bool show)
+{
+    // Hiding moves the hidden window to the toolkit's last known position, so
+    // that it comes back there; make that the note's own place, not a passing
+    // one from a configure event.
+    if (!show) {
+        m_x = m_place.x;
+        m_y = m_place.y;
+    }
+    return wxFrame::Show(show);
+}
+
 void NoteWidget::OnMove(wxMoveEvent& event)
 {
-    MarkModified();
     event.Skip();
+    const wxPoint reported = event.GetPosition();
+    if (reported == m_place)
+        return;
+    wxPoint actual;
+    if (!QueryScreenPosition(this, actual))
+        return;
+    if (actual != reported) {
+        // A passing place from re-mapping or reparenting: keep the toolkit's
+        // idea of the position true, and the stored place as it is.
+        m_x = actual.x;
+        m_y = actual.y;
+        return;
+    }
+    // The window manager moved the note while a button is held (Alt+drag):
+    // that is the user's move. Its placement at mapping time is not.
+    if (!HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) {
+        m_place = actual;
+        MarkModified();
+    }
 }
 
 void NoteWidget::ShowButtons(bool show)

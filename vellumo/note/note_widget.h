@@ -9,6 +9,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 class wxMenu;
 class wxAlarmEvent;
@@ -69,6 +70,7 @@ public:
     /// child control asks.
     wxVisualAttributes GetDefaultAttributes() const override;
 
+    bool Show(bool show = true) override;
     bool SetBackgroundColour(const wxColour& colour) override;
     bool SetForegroundColour(const wxColour& colour) override;
     virtual bool SetTitleColour(const wxColour& colour);
@@ -76,6 +78,9 @@ public:
     virtual wxColour GetTextColour() const;
     virtual wxColour GetTitleColour() const;
 
+    /// Moves the note by the program's or the user's will: the new place is the stored one.
+    void MoveTo(const wxPoint& place);
+    const wxPoint& GetPlace() const { return m_place; }
     void SetMinimized(bool minimized);
     void SetOpacity(int level, bool store);
     void ShowModifiedTime(std::int32_t time);
@@ -88,7 +93,16 @@ public:
     void RearmRepeatingAlarm();
 
     int LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate);
+    /// Brings the note in line with its file after another program changed it.
+    /// A note with unsaved edits keeps them and takes only what the other
+    /// program changes: the file's removal, the hidden mark and the position.
+    /// Returns a LOAD_ code as LoadFromFile does.
+    int ReloadFromFile();
+    /// Writes the note; a failure is reported (once until a save succeeds) and
+    /// the note stays modified, so a later save tries again.
     bool SaveToFile(const wxString& dir, const wxString& name);
+    /// Where the note is written: its file in the notes directory.
+    wxString GetFilePath() const;
     /// A new file name in the notes directory: the 14-digit local time, made unique.
     static wxString MakeFileName();
 
@@ -96,6 +110,7 @@ public:
     void SetBodyXml(const wxString& xml);
 
     bool IsModified() const { return m_bodyDirty || (m_body && m_body->IsModified()); }
+    /// Marks the note changed; it is written shortly after the changes stop.
     void MarkModified();
     /// Clears the modified mark (after a load or a save).
     void DiscardEdits();
@@ -140,6 +155,10 @@ public:
     int m_expandedWidth = 200;
     int m_expandedHeight = 150;
     wxPoint m_dragOffset;
+    /// The note's place as the user or the program last set it: what is stored.
+    /// Configure events from the window manager (re-mapping after Hide All,
+    /// reparenting) report passing places and never change it.
+    wxPoint m_place;
     wxColour m_borderColour;
     bool m_onTop = false;
     int m_opacity = 9;
@@ -152,6 +171,14 @@ public:
     /// Modified mark for changes made while the body control does not exist.
     bool m_bodyDirty = false;
     wxColour m_textColour{0, 0, 0};
+
+    /// Writes a modified note shortly after the changes stop, so that a kill or
+    /// a crash loses at most the last moments of typing.
+    wxTimer m_autosaveTimer;
+    /// When the first change not yet written was made (wxGetLocalTimeMillis).
+    wxLongLong m_firstUnsavedChange = 0;
+    /// True once a failed save was reported; cleared by the next good one.
+    bool m_saveFailureReported = false;
 
 protected:
     void OnClose(wxCloseEvent& event);
@@ -169,6 +196,8 @@ protected:
     void OnLeftDClick(wxMouseEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnAutosaveTimer(wxTimerEvent& event);
+    void OnBodyChanged(wxEvent& event);
 
 public:
     /// Shows the shared note menu just below the menu button.
@@ -194,6 +223,8 @@ public:
     static wxRichTextAttr s_normalStyle;
 
 private:
+    /// (Re)starts the autosave delay after a change.
+    void ScheduleAutosave();
     void BuildControls();
     void CreateBody();
     /// The buffer the body's text lives in: the control's once it exists.

@@ -1,0 +1,105 @@
+// A note's stored place: only the user's and the program's moves change it, never the window manager's.
+#include <vector>
+
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+#include "vellumo/note/window_place.h"
+
+namespace {
+
+class NotePositionTest : public VellumoTest {
+protected:
+    /// Writes `count` notes on a grid and starts the program with them.
+    NoteFrame* StartWithGrid(int count)
+    {
+        WriteDefaultConfig();
+        for (int i = 0; i < count; ++i) {
+            NoteFile file = MakeNoteFile(wxString::Format("Note %d", i), "text");
+            file.header.x = 40 + (i % 5) * 260;
+            file.header.y = 60 + (i / 5) * 200;
+            m_places.emplace_back(file.header.x, file.header.y);
+            WriteNote(wxString::Format("2026010112%04d", i), file);
+        }
+        NoteFrame* frame = StartFrame();
+        // Let the window manager place every window before anything else happens.
+        PumpUntil([&] { return AllShownWhereStored(frame); }, 10000);
+        return frame;
+    }
+
+    bool AllShownWhereStored(NoteFrame* frame) const
+    {
+        for (NoteWidget* note : frame->m_notes) {
+            wxPoint onScreen;
+            if (!QueryScreenPosition(note, onScreen) || onScreen != StoredPlace(note))
+                return false;
+        }
+        return frame->m_notes.size() == m_places.size();
+    }
+
+    wxPoint StoredPlace(const NoteWidget* note) const
+    {
+        const long index = wxAtol(note->GetTitleLabel().AfterLast(' '));
+        return m_places[static_cast<size_t>(index)];
+    }
+
+    std::vector<wxPoint> m_places;
+};
+
+} // namespace
+
+TEST_F(NotePositionTest, HideAllAndShowAllKeepEveryStoredPlace)
+{
+    NoteFrame* frame = StartWithGrid(10);
+    ASSERT_EQ(frame->m_notes.size(), 10u);
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        frame->HideAllNotes(true);
+        Pump(100);
+        frame->HideAllNotes(false);
+        // The window manager re-maps and reparents each window; its configure
+        // events trickle in, slower on a busy machine.
+        Pump(400);
+    }
+    // Every window is back where it was on the screen, too.
+    EXPECT_TRUE(PumpUntil([&] { return AllShownWhereStored(frame); }));
+    for (NoteWidget* note : frame->m_notes) {
+        EXPECT_FALSE(note->IsModified()) << note->GetTitleLabel() << " counts as changed";
+        ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+        NoteFile stored;
+        ASSERT_TRUE(ReadNote(note->GetFileName(), stored));
+        EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), StoredPlace(note)) << note->GetTitleLabel();
+    }
+}
+
+TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)
+{
+    NoteFrame* frame = StartWithGrid(1);
+    NoteWidget* note = frame->m_notes.front();
+    const wxPoint start = note->GetPlace();
+    const wxPoint grab(30, 8);  // on the title, in client coordinates
+
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.SetPosition(grab);
+    down.SetLeftDown(true);
+    down.SetEventObject(note);
+    note->GetEventHandler()->ProcessEvent(down);
+    // The drag follows the pointer from wherever the window is now.
+    const wxPoint target = start + wxPoint(120, 90);
+    wxMouseEvent drag(wxEVT_MOTION);
+    drag.SetLeftDown(true);
+    drag.SetEventObject(note);
+    drag.SetPosition(note->ScreenToClient(target + grab));
+    note->GetEventHandler()->ProcessEvent(drag);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.SetEventObject(note);
+    note->GetEventHandler()->ProcessEvent(up);
+
+    EXPECT_TRUE(note->IsModified());
+    wxPoint onScreen;
+    EXPECT_TRUE(PumpUntil([&] { return QueryScreenPosition(note, onScreen) && onScreen == target; }))
+        << onScreen.x << "," << onScreen.y;
+    ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+    NoteFile stored;
+    ASSERT_TRUE(ReadNote(note->GetFileName(), stored));
+    EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), target);
+}

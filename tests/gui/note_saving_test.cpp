@@ -1,0 +1,205 @@
+// What the user typed reaches the disk: soon after typing, across a reload, and never silently not at all.
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <wx/msgdlg.h>
+#include <wx/richtext/richtextctrl.h>
+#include <wx/testing.h>
+#include <wx/uiaction.h>
+
+#include "common/platform/wx_text.h"
+#include "tests/gui/gui_fixture.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class NoteSavingTest : public VellumoTest {
+protected:
+    NoteWidget* StartWithOneNote(const wxString& name = "20260101120000")
+    {
+        WriteDefaultConfig();
+        NoteFile file = MakeNoteFile("Draft", "first line");
+        file.header.x = 200;
+        file.header.y = 150;
+        WriteNote(name, file);
+        m_frame = StartFrame();
+        return m_frame->m_notes.empty() ? nullptr : m_frame->m_notes.front();
+    }
+
+    wxString StoredBody(const wxString& name = "20260101120000") const
+    {
+        NoteFile file;
+        return ReadNote(name, file) ? ToWx(file.body) : wxString();
+    }
+
+    NoteFrame* m_frame = nullptr;
+};
+
+struct FileStamp {
+    ino_t inode = 0;
+    timespec mtime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return inode == o.inode && mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+FileStamp Stamp(const std::string& path)
+{
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return FileStamp{st.st_ino, st.st_mtim};
+}
+
+} // namespace
+
+TEST_F(NoteSavingTest, TypingIsWrittenSoonWhileTheNoteKeepsTheFocus)
+{
+    NoteWidget* note = StartWithOneNote();
+    ASSERT_NE(note, nullptr);
+    note->Raise();
+    note->GetBody()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note->GetBody(); }, 10000));
+    note->GetBody()->MoveEnd();
+
+    wxUIActionSimulator sim;
+    sim.Text(" typed");
+    ASSERT_TRUE(PumpUntil([&] { return note->GetBody()->GetValue().EndsWith(" typed"); }, 10000));
+    // Written without the note losing the focus, a few seconds after the last key.
+    EXPECT_TRUE(PumpUntil([&] { return StoredBody().Contains(" typed"); }, 15000));
+    EXPECT_EQ(wxWindow::FindFocus(), note->GetBody());
+    EXPECT_FALSE(note->IsModified());
+
+    // Nothing changed since: an idle note is not written again.
+    const FileStamp saved = Stamp(NotePath("20260101120000"));
+    Pump(3000);
+    EXPECT_TRUE(Stamp(NotePath("20260101120000")) == saved);
+}
+
+TEST_F(NoteSavingTest, FailedSaveIsReportedOnceAndRetried)
+{
+    NoteWidget* note = StartWithOneNote();
+    ASSERT_NE(note, nullptr);
+    note->GetBody()->WriteText("kept ");
+    // A notes folder that is gone refuses the new file, also to root.
+    const std::string notes = ToPath(NotesDir());
+    fs::rename(notes, notes + ".away");
+
+    EXPECT_FALSE(note->SaveToFile(wxString(), wxString()));
+    EXPECT_FALSE(note->SaveToFile(wxString(), wxString()));
+    EXPECT_TRUE(note->IsModified());
+    ASSERT_EQ(m_log->errors.size(), 1u);
+    EXPECT_TRUE(m_log->errors[0].Contains("\"Draft\"")) << m_log->errors[0];
+    EXPECT_TRUE(m_log->errors[0].Contains(NotesDir() + "/20260101120000")) << m_log->errors[0];
+
+    fs::rename(notes + ".away", notes);
+    EXPECT_TRUE(note->SaveToFile(wxString(), wxString()));
+    EXPECT_TRUE(StoredBody().Contains("kept "));
+    EXPECT_EQ(m_log->errors.size(), 1u);
+}
+
+TEST_F(NoteSavingTest, ExitNamesTheNotesItCannotSaveAndAsks)
+{
+    NoteWidget* note = StartWithOneNote();
+    ASSERT_NE(note, nullptr);
+    note->GetBody()->WriteText("precious ");
+    const std::string notes = ToPath(NotesDir());
+    fs::rename(notes, notes + ".away");
+
+    wxString question;
+    class Capture : public wxExpectModalBase<wxMessageDialog, Capture> {
+    public:
+        Capture(int answer, wxString& text) : m_answer(answer), m_text(text) {}
+
+    protected:
+        int OnInvoked(wxMessageDialog* dlg) const override
+        {
+            m_text = dlg->GetMessage();
+            return m_answer;
+        }
+        int m_answer;
+        wxString& m_text;
+    };
+
+    // Declining keeps the program and the note with its typing.
+    bool closed = true;
+    wxTEST_DIALOG(closed = m_frame->Close(false), wxExpectModal<wxMessageDialog>(wxYES).Describe("exit question"),
+                  Capture(wxID_NO, question).Describe("unsaved notes"));
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(question.Contains("\"Draft\"")) << question;
+    EXPECT_TRUE(question.Contains(NotesDir() + "/20260101120000")) << question;
+    Pump(100);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_TRUE(m_frame->m_notes[0]->IsModified());
+
+    // Once the folder is back, Exit saves and ends without asking again.
+    fs::rename(notes + ".away", notes);
+    wxTEST_DIALOG(closed = m_frame->Close(false), wxExpectModal<wxMessageDialog>(wxYES).Describe("exit question"));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; }));
+    EXPECT_TRUE(StoredBody().Contains("precious "));
+}
+
+TEST_F(NoteSavingTest, ReloadKeepsUnsavedTypingAndTakesTheManagersChange)
+{
+    struct Case {
+        const char* what;
+        std::uint8_t flags;
+        int x, y;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"moved", 0, 0, 0, false},
+        {"hidden", NOTE_FLAG_HIDDEN, 200, 150, false},
+        {"untouched", 0, 200, 150, false},
+        {"deleted", 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NoteWidget* note = StartWithOneNote();
+        ASSERT_NE(note, nullptr);
+        note->GetBody()->MoveEnd();
+        note->GetBody()->WriteText(" unsaved");
+        ASSERT_TRUE(note->IsModified());
+
+        // The Manager rewrites the header of the stored (older) note, or removes it.
+        if (c.removed) {
+            fs::remove(NotePath("20260101120000"));
+        } else {
+            NoteFile stored;
+            ASSERT_TRUE(ReadNote("20260101120000", stored));
+            stored.header.flags = c.flags;
+            stored.header.x = c.x;
+            stored.header.y = c.y;
+            WriteNote("20260101120000", stored);
+        }
+        m_frame->ReloadFromDisk();
+        Pump(100);
+
+        if (c.removed) {
+            EXPECT_TRUE(m_frame->m_notes.empty());
+            EXPECT_FALSE(fs::exists(NotePath("20260101120000")));
+        } else if (c.flags & NOTE_FLAG_HIDDEN) {
+            EXPECT_TRUE(m_frame->m_notes.empty());
+            NoteFile stored;
+            ASSERT_TRUE(ReadNote("20260101120000", stored));
+            EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
+            EXPECT_TRUE(ToWx(stored.body).Contains("first line unsaved"));
+        } else {
+            ASSERT_EQ(m_frame->m_notes.size(), 1u);
+            NoteWidget* kept = m_frame->m_notes[0];
+            EXPECT_EQ(kept->GetBody()->GetValue(), "first line unsaved");
+            EXPECT_EQ(kept->GetPlace(), wxPoint(c.x, c.y));
+            ASSERT_TRUE(kept->SaveToFile(wxString(), wxString()));
+            NoteFile stored;
+            ASSERT_TRUE(ReadNote("20260101120000", stored));
+            EXPECT_TRUE(ToWx(stored.body).Contains("first line unsaved"));
+            EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), wxPoint(c.x, c.y));
+        }
+        EXPECT_TRUE(m_log->errors.empty());
+        DiscardFrame();
+    }
+}

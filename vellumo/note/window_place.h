@@ -1,0 +1,11 @@
+// Where a top-level window really is on the screen.
+#pragma once
+
+class wxWindow;
+class wxPoint;
+
+/// The top-left corner of the window's outer frame in screen coordinates, asked
+/// of the window system now rather than taken from the toolkit's cache (which a
+/// window manager's configure events during re-mapping can leave wrong).
+/// False before the window exists at the window system.
+bool QueryScreenPosition(wxWindow* window, wxPoint& position);
