@@ -15,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 /// A fresh directory for one test, removed with its contents afterwards.
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellumo-format-XXXXXX").string();
+        std::string pattern = (parent / "vellumo-format-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         m_path = pattern;
