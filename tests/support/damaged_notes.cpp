@@ -166,21 +166,25 @@ std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
 
     const std::u16string nul(1, u'\0');
     const std::u16string unclosed = BodyXml(u"never closed");
+    // Not rich text: the note opens with an empty body. Well-formed rich text
+    // of a shape no editor writes: its text is shown; only a crash or a hang
+    // in loading, laying out or drawing it would be wrong.
     const struct {
         const char* name;
         std::u16string body;
+        bool readable;
     } bodies[] = {
-        {"body-plain-text", u"Plain text where the rich text belongs."},
-        {"body-unclosed-xml", unclosed.substr(0, unclosed.rfind(u"</paragraphlayout>"))},
-        {"body-xml-with-nul", BodyXml(u"before" + nul + u"after")},
-        {"body-wrong-root", u"<?xml version=\"1.0\"?>\n<html><body><p>Not rich text</p></body></html>\n"},
-        {"body-nested-layouts-3", NestedLayouts(3)},
-        {"body-nested-layouts-50000", NestedLayouts(50000)},
+        {"body-plain-text", u"Plain text where the rich text belongs.", false},
+        {"body-unclosed-xml", unclosed.substr(0, unclosed.rfind(u"</paragraphlayout>")), false},
+        {"body-xml-with-nul", BodyXml(u"before" + nul + u"after"), false},
+        {"body-wrong-root", u"<?xml version=\"1.0\"?>\n<html><body><p>Not rich text</p></body></html>\n", false},
+        {"body-nested-layouts-3", NestedLayouts(3), true},
+        {"body-nested-layouts-50000", NestedLayouts(50000), true},
         {"body-text-outside-paragraph",
-         XML_HEAD + std::u16string(u"    <text>no paragraph around me</text>\n") + XML_TAIL},
+         XML_HEAD + std::u16string(u"    <text>no paragraph around me</text>\n") + XML_TAIL, true},
     };
     for (const auto& b : bodies)
-        file(b.name, WithBody(b.body), true, false);
+        file(b.name, WithBody(b.body), true, b.readable);
 
     if (mkdir((dir + "/directory").c_str(), 0700) != 0)
         Fail("directory");

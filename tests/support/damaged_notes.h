@@ -8,8 +8,8 @@
 struct DamagedNote {
     std::string name;     ///< its name in the directory; none is hidden
     bool headerReadable;  ///< a whole note: ReadNoteFile gives Ok and both programs list it
-    bool bodyReadable;    ///< its body is rich text a note shows; false for a readable
-                          ///< header means the note still opens, with an empty body
+    bool bodyReadable;    ///< its body is rich text whose text a note shows; false for a
+                          ///< readable header means the note still opens, with an empty body
 };
 
 /// Writes the corpus into dir, an existing directory, and returns its entries.
