@@ -5,10 +5,14 @@
 #include <climits>
 #include <cstdint>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "common/read_file.h"
 
@@ -17,6 +21,8 @@ namespace {
 // Keeps "." + name + ".XXXXXX" within NAME_MAX however long the target's name is.
 constexpr std::size_t MAX_NAME_IN_TEMP = 200;
 constexpr int TEMP_ATTEMPTS = 100;
+constexpr char SUFFIX_ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LENGTH = 6;
 
 void SplitPath(const std::string& path, std::string& dir, std::string& name)
 {
@@ -32,8 +38,7 @@ void SplitPath(const std::string& path, std::string& dir, std::string& name)
 
 std::string RandomSuffix()
 {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6];
+    unsigned char bytes[SUFFIX_LENGTH];
     if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         // No entropy yet (early boot): the name only has to be unlikely to
         // collide, O_EXCL guards against the rest.
@@ -49,7 +54,7 @@ std::string RandomSuffix()
     }
     std::string suffix;
     for (unsigned char b : bytes)
-        suffix += alphabet[b % (sizeof alphabet - 1)];
+        suffix += SUFFIX_ALPHABET[b % (sizeof SUFFIX_ALPHABET - 1)];
     return suffix;
 }
 
@@ -68,19 +73,59 @@ bool WriteAll(int fd, const unsigned char* p, std::size_t size)
     return true;
 }
 
-bool SyncDirectory(const std::string& dir)
+bool SyncDirectory(int dirFd)
 {
-    const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
     // Some file systems cannot flush a directory and say so with EINVAL.
-    const bool ok = fsync(fd) == 0 || errno == EINVAL;
-    close(fd);
-    return ok;
+    return fsync(dirFd) == 0 || errno == EINVAL;
 }
+
+int Flock(int fd, int operation)
+{
+    int result;
+    do
+        result = flock(fd, operation);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+/// "." + target + "." + six letters or digits, as WriteFileAtomically names its temporaries.
+/// With a target, only temporaries of that target.
+bool IsTemporaryName(std::string_view name, std::string_view target)
+{
+    if (name.size() < 3 + SUFFIX_LENGTH || name[0] != '.' || name[name.size() - SUFFIX_LENGTH - 1] != '.')
+        return false;
+    const std::string_view suffix = name.substr(name.size() - SUFFIX_LENGTH);
+    if (suffix.find_first_not_of(SUFFIX_ALPHABET) != std::string_view::npos)
+        return false;
+    const std::string_view middle = name.substr(1, name.size() - SUFFIX_LENGTH - 2);
+    if (middle.empty() || middle.size() > MAX_NAME_IN_TEMP)
+        return false;
+    return target.empty() || middle == target.substr(0, MAX_NAME_IN_TEMP);
+}
+
+/// Closes a descriptor on every way out of a function.
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+
+private:
+    int m_fd;
+};
 
 }  // namespace
 
+// Who owns a temporary: its writer holds an exclusive flock on it from the
+// moment it exists until it is renamed or removed, and the kernel drops that
+// lock when the writer dies. The one moment the temporary exists unlocked, between
+// its creation and the flock, is covered by a shared flock on the directory that
+// RemoveAbandonedTemporaries excludes.
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     std::string dir, name;
@@ -88,35 +133,96 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
     if (name.empty())
         return WriteResult::CannotCreate;
 
-    const std::string prefix = dir + "/." + name.substr(0, MAX_NAME_IN_TEMP) + ".";
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return WriteResult::CannotCreate;
+    const FdCloser closeDir(dirFd);
+
+    // A file system without flock fails it here and in the cleaner alike, which
+    // then leaves everything alone; the save goes on without.
+    const bool dirLocked = Flock(dirFd, LOCK_SH) == 0;
+    const std::string prefix = "." + name.substr(0, MAX_NAME_IN_TEMP) + ".";
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < TEMP_ATTEMPTS && fd < 0; ++attempt) {
         temp = prefix + RandomSuffix();
-        // Mode 0666 lets the kernel apply the umask (and a default ACL) exactly
-        // as for any new file; mkstemp would fix the mode at 0600.
-        fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Notes are private: a new file is readable by its owner only. A
+        // replaced file gets its old mode back below.
+        fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
-            return WriteResult::CannotCreate;
+            break;
     }
+    if (fd >= 0)
+        Flock(fd, LOCK_EX | LOCK_NB);
+    if (dirLocked)
+        Flock(dirFd, LOCK_UN);
     if (fd < 0)
         return WriteResult::CannotCreate;
 
     bool ok = true;
     struct stat old;
-    if (stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    if (fstatat(dirFd, name.c_str(), &old, 0) == 0 && S_ISREG(old.st_mode))
         ok = fchmod(fd, old.st_mode & 07777) == 0;
     ok = ok && WriteAll(fd, static_cast<const unsigned char*>(data), size);
     ok = ok && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    // The temporary stays open, and so locked, until it has its final name.
+    ok = ok && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
+    if (!ok)
+        unlinkat(dirFd, temp.c_str(), 0);
+    // After a successful fsync a failing close has nothing left to lose.
+    close(fd);
+    if (!ok)
         return WriteResult::ShortWrite;
-    }
     // The new file is in place now; without this flush a crash could still
     // bring back the old one.
-    return SyncDirectory(dir) ? WriteResult::Ok : WriteResult::ShortWrite;
+    return SyncDirectory(dirFd) ? WriteResult::Ok : WriteResult::ShortWrite;
+}
+
+std::size_t RemoveAbandonedTemporaries(const std::string& dir, const std::string& target)
+{
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    const FdCloser closeDir(dirFd);
+    // A writer between creating and locking its temporary holds the directory
+    // shared; such a moment is left for the next start rather than waited for.
+    if (Flock(dirFd, LOCK_EX | LOCK_NB) != 0)
+        return 0;
+
+    std::vector<std::string> candidates;
+    const int listFd = dup(dirFd);
+    DIR* listing = listFd >= 0 ? fdopendir(listFd) : nullptr;
+    if (!listing) {
+        if (listFd >= 0)
+            close(listFd);
+        return 0;
+    }
+    while (const dirent* e = readdir(listing)) {
+        if (IsTemporaryName(e->d_name, target))
+            candidates.emplace_back(e->d_name);
+    }
+    closedir(listing);
+
+    std::size_t removed = 0;
+    for (const std::string& name : candidates) {
+        struct stat st;
+        if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid())
+            continue;
+        const int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const FdCloser closeFile(fd);
+        struct stat opened;
+        if (fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+            continue;
+        // Taken: a live writer owns it.
+        if (Flock(fd, LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (unlinkat(dirFd, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    return removed;
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, bool* couldOpen)

@@ -12,10 +12,19 @@ enum class WriteResult {
 };
 
 /// Replaces the file at path with the given bytes. The temporary lives in the
-/// same directory under a hidden name (a leading dot), so a directory listing
-/// that skips hidden files never sees it; it is removed on every failure.
-/// A new file gets mode 0666 less the umask; a replaced one keeps its mode.
+/// same directory as "." + name + "." + six letters or digits, hidden from a
+/// directory listing that skips hidden files; it is removed on every failure
+/// and locked for as long as it exists (see RemoveAbandonedTemporaries).
+/// A new file gets mode 0600 whatever the umask; a replaced one keeps its mode.
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+/// Removes from dir the temporaries of WriteFileAtomically that no running save
+/// owns: left behind when a writer was killed before its rename. Only regular
+/// files of the effective user whose lock can be taken at once; links are not
+/// followed. With a target, only that file's temporaries. Does nothing while a
+/// save is creating its temporary in dir, or where the file system has no
+/// flock. Returns how many it removed.
+std::size_t RemoveAbandonedTemporaries(const std::string& dir, const std::string& target = std::string());
 
 /// Reads a whole regular file. False if it cannot be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& out, bool* couldOpen = nullptr);

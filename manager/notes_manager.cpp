@@ -27,6 +27,7 @@
 
 #include "common/platform/update_channel.h"
 #include "common/platform/wx_text.h"
+#include "common/user_data_dir.h"
 #include "common/utf16.h"
 #include "manager/icons/manager.xpm"
 #include "manager/note_info.h"
@@ -175,6 +176,7 @@ NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& titl
         EnsureDir(dataDir, wxString());
         m_appTemplatesDir = EnsureDir(dataDir, "templates");
     }
+    PrepareUserDataDir(ToPath(userDir));
     EnsureDir(userDir, wxString());
     m_notesDir = EnsureDir(userDir, "notes");
     m_userTemplatesDir = EnsureDir(userDir, "templates");

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include <sys/socket.h>
@@ -19,6 +18,8 @@
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
+
+#include "common/user_data_dir.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ std::string PrivateDirectoryIn(const std::string& userDataDir)
 {
     if (userDataDir.empty() || userDataDir[0] != '/')
         return std::string();
-    std::error_code ignored;
-    std::filesystem::create_directories(userDataDir, ignored);
+    MakePrivateDirectories(userDataDir);
     const std::string dir = userDataDir + "/runtime";
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return std::string();

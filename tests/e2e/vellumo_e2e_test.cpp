@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,12 +160,51 @@ TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
 
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
 {
+    // Under a umask that lets others read, what the program makes is still its user's alone.
+    fs::remove_all(m_root + "/data");
+    const mode_t previousMask = umask(022);
     const pid_t pid = Start();
+    umask(previousMask);
     EXPECT_EQ(WaitExit(pid, 15s), 0);
     Forget(pid);
     EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
     EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
     EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
+    for (const std::string& dir : {m_root + "/data", m_user, m_user + "/notes", m_user + "/templates"})
+        EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
+    EXPECT_EQ(fs::status(m_user + "/configs.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Started by name from a desktop entry, the program gets argv[0] "vellumo" and
+// the home directory as its working directory: the converter must come from
+// beside the executable, never from there.
+TEST_F(VellumoProcessTest, FirstStartRunsTheConverterBesideTheProgramNotTheOneInTheWorkingDirectory)
+{
+    const std::string programDir = m_root + "/program";
+    const std::string workDir = m_root + "/work";
+    fs::create_directories(programDir);
+    fs::create_directories(workDir);
+    // A hard link, so that the running executable's path is in programDir (a
+    // symbolic link would resolve to the build tree); a copy where links fail.
+    std::error_code linkFailed;
+    fs::create_hard_link(VELLUMO, programDir + "/vellumo", linkFailed);
+    if (linkFailed)
+        fs::copy_file(VELLUMO, programDir + "/vellumo");
+    const auto converter = [&](const std::string& dir, const std::string& marker) {
+        std::ofstream(dir + "/Convert.exe") << "#!/bin/sh\ntouch '" << marker << "'\n";
+        fs::permissions(dir + "/Convert.exe", fs::perms::owner_all);
+    };
+    converter(programDir, m_root + "/ran-beside");
+    converter(workDir, m_root + "/ran-in-working-directory");
+
+    const pid_t pid = Spawn({"/usr/bin/env", "-C", workDir, "PATH=" + programDir + ":/usr/bin:/bin",
+                             "WX_VELLUMO_DATA_DIR=" VELLUMO_BINARY_DIR "/share/Vellumo", "vellumo"});
+    m_pids.push_back(pid);
+    EXPECT_EQ(WaitExit(pid, 15s), 0);
+    Forget(pid);
+    // One converter is started at most, so once this one ran the other never will.
+    EXPECT_TRUE(WaitFor([&] { return fs::exists(m_root + "/ran-beside"); }));
+    EXPECT_FALSE(fs::exists(m_root + "/ran-in-working-directory"));
 }
 
 TEST_F(VellumoProcessTest, LostDisplaySavesTheNoteBeingTyped)

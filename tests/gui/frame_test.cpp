@@ -1,12 +1,17 @@
 // The owner frame: settings file, converter hand-off, exit question and shutdown without questions.
+#include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
+#include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
 #include "common/config_file.h"
 #include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
+#include "vellumo/core/converter.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
@@ -28,6 +33,58 @@ TEST_F(VellumoTest, FirstStartHandsOverToConverterAndWritesDefaults)
     ASSERT_EQ(bytes.size(), CONFIG_HEADER_SIZE);
     EXPECT_EQ(bytes.substr(0, 5), std::string("\x3A\x30\x4C\x56\x00", 5));
     EXPECT_TRUE(m_log->errors.empty());
+}
+
+// Only an absolute program directory is searched: a relative one would be
+// resolved against the working directory, which may be anybody's.
+TEST(Converter, FoundOnlyAsAnExecutableFileInAnAbsoluteDirectory)
+{
+    namespace fs = std::filesystem;
+    const std::string home = ToPath(wxFileName::GetHomeDir()) + "/converter";
+    const auto put = [&](const std::string& dir, fs::perms perms) {
+        fs::create_directories(home + "/" + dir);
+        const std::string path = home + "/" + dir + "/" + CONVERTER_FILE_NAME;
+        std::ofstream(path) << "#!/bin/sh\n";
+        fs::permissions(path, perms);
+    };
+    put("beside", fs::perms::owner_all);
+    put("plain", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directories(home + "/folder/" + CONVERTER_FILE_NAME);
+    fs::create_directories(home + "/none");
+
+    const struct {
+        std::string dir;
+        bool found;
+    } cases[] = {
+        {home + "/beside", true}, {home + "/beside/", true}, {home + "/plain", false},
+        {home + "/folder", false}, {home + "/none", false},
+        // Relative, from a working directory holding an executable converter.
+        {"", false}, {".", false}, {"../beside", false}, {"beside", false},
+    };
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir((home + "/beside").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const wxString found = FindConverter(wxString::FromUTF8(c.dir));
+        EXPECT_EQ(ToPath(found), c.found ? home + "/beside/" + CONVERTER_FILE_NAME : std::string());
+    }
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+}
+
+// Temporaries of saves killed before their rename are gone once the program
+// is up; the notes themselves load as usual.
+TEST_F(VellumoTest, StartRemovesTemporariesOfKilledSaves)
+{
+    WriteDefaultConfig();
+    WriteNote("20260101120000", MakeNoteFile("Kept"));
+    WriteRaw(".20260101120000.Ab3dE9", "half a note");
+    std::ofstream(ToPath(UserDir() + "/.configs.dat.QwErTy")) << "half the settings";
+    NoteFrame* frame = StartFrame();
+    EXPECT_EQ(frame->m_notes.size(), 1u);
+    EXPECT_FALSE(wxFileExists(NotesDir() + "/.20260101120000.Ab3dE9"));
+    EXPECT_FALSE(wxFileExists(UserDir() + "/.configs.dat.QwErTy"));
 }
 
 TEST_F(VellumoTest, DamagedSettingsAreReportedAndNotesStillLoad)

@@ -72,6 +72,15 @@ wxString StatusCount(NotesManager* manager)
 
 } // namespace
 
+TEST_F(ManagerTest, StartRemovesTemporariesOfKilledSaves)
+{
+    WriteNote("20260101120000", MakeNoteFile("Kept"));
+    WriteRaw(".20260101120000.Ab3dE9", "half a note");
+    StartManager();
+    EXPECT_EQ(Titles(), std::vector<wxString>{"Kept"});
+    EXPECT_FALSE(fs::exists(NotePath(".20260101120000.Ab3dE9")));
+}
+
 TEST_F(ManagerTest, ListsNotesInCodeUnitOrderWithTheirPictures)
 {
     const std::int32_t now = NowSeconds();

@@ -1,10 +1,14 @@
 // Crash-safe replacement of whole files: content, modes, failures and the hidden temporary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/safe_file.h"
@@ -21,13 +25,6 @@ std::string ReadText(const std::string& path)
 {
     const Bytes bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
-}
-
-mode_t ModeOf(const std::string& path)
-{
-    struct stat st {};
-    stat(path.c_str(), &st);
-    return st.st_mode & 07777;
 }
 
 TEST(SafeFile, CreatesAndReplacesLeavingOnlyTheTarget)
@@ -64,21 +61,19 @@ TEST(SafeFile, LongNameStillFindsRoomForItsTemporary)
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
 }
 
-TEST(SafeFile, NewFileModeFollowsTheUmask)
+TEST(SafeFile, NewFileIsPrivateWhateverTheUmask)
 {
-    const struct {
-        mode_t umask;
-        mode_t mode;
-    } cases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
     TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.umask);
-        const mode_t previous = umask(c.umask);
-        const std::string path = dir.File("new" + std::to_string(c.umask));
-        const WriteResult result = WriteText(path, "x");
-        umask(previous);
+    for (const mode_t mask : {022, 0, 002, 077}) {
+        SCOPED_TRACE(mask);
+        const std::string path = dir.File("new" + std::to_string(mask));
+        WriteResult result;
+        {
+            ScopedUmask scoped(mask);
+            result = WriteText(path, "x");
+        }
         ASSERT_EQ(result, WriteResult::Ok);
-        EXPECT_EQ(ModeOf(path), c.mode);
+        EXPECT_EQ(ModeOf(path), 0600u);
     }
 }
 
@@ -157,6 +152,141 @@ TEST(SafeFile, ReadWholeFile)
         EXPECT_FALSE(opened);
         EXPECT_EQ(out, "kept");
     }
+}
+
+/// Entries of dir that are left, sorted.
+std::vector<std::string> SortedEntries(const TempDir& dir)
+{
+    std::vector<std::string> names = dir.Entries();
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// A regular file shaped like a temporary a killed save left behind.
+void Leftover(const TempDir& dir, const std::string& name)
+{
+    WriteBytes(dir.File(name), {0x4C, 0x45, 0x46, 0x54});
+}
+
+TEST(SafeFileLeftovers, OnlyUnlockedRegularFilesOfTheExactPatternGo)
+{
+    TempDir dir;
+    WriteBytes(dir.File("note"), {0x01});
+    const std::string longName(230, 'n');
+    const std::vector<std::string> leftovers = {
+        ".note.Ab3dE9", ".note.ZZZZZZ", ".20260101090000-2.a1b2c3", ".configs.dat.QwErTy",
+        // A long target's temporary carries only the first 200 characters of its name.
+        "." + longName.substr(0, 200) + ".abcdef",
+    };
+    for (const std::string& name : leftovers)
+        Leftover(dir, name);
+    const std::vector<std::string> unrelated = {
+        ".note.Ab3dE",     // five characters
+        ".note.Ab3dE9x",   // seven
+        ".note.Ab-dE9",    // outside the alphabet
+        ".note.Ab3dE9.bak",
+        "note.Ab3dE9",     // not hidden
+        "..Ab3dE9",        // no target name
+        ".hidden",
+        ".note.",
+        "." + longName + ".abcdef",  // longer than a temporary's name can be
+    };
+    for (const std::string& name : unrelated)
+        Leftover(dir, name);
+    // The pattern, but no regular file: a link (to a file that must survive too),
+    // a directory with something inside and a FIFO that must not block the cleaner.
+    ASSERT_EQ(symlink("note", dir.File(".note.L1nk00").c_str()), 0);
+    ASSERT_EQ(symlink("missing", dir.File(".note.L1nk01").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File(".note.D1rect").c_str(), 0700), 0);
+    Leftover(dir, ".note.D1rect/inside");
+    ASSERT_EQ(mkfifo(dir.File(".note.F1f000").c_str(), 0600), 0);
+
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), leftovers.size());
+
+    std::vector<std::string> expected = unrelated;
+    expected.insert(expected.end(), {"note", ".note.L1nk00", ".note.L1nk01", ".note.D1rect", ".note.F1f000"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(SortedEntries(dir), expected);
+    EXPECT_EQ(ReadBytes(dir.File("note")), Bytes{0x01});
+    EXPECT_EQ(ReadBytes(dir.File(".note.D1rect/inside")).size(), 4u);
+}
+
+TEST(SafeFileLeftovers, TargetLimitsWhatGoes)
+{
+    TempDir dir;
+    for (const char* name : {".configs.dat.Ab3dE9", ".configs.dat.xyz123", ".configs.da.Ab3dE9", ".other.Ab3dE9"})
+        Leftover(dir, name);
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path(), "configs.dat"), 2u);
+    EXPECT_EQ(SortedEntries(dir), (std::vector<std::string>{".configs.da.Ab3dE9", ".other.Ab3dE9"}));
+}
+
+TEST(SafeFileLeftovers, TemporaryLockedByALiveWriterStays)
+{
+    TempDir dir;
+    const std::string temp = dir.File(".note.Ab3dE9");
+
+    // Another open file of this process: flock does not care which process holds it.
+    Leftover(dir, ".note.Ab3dE9");
+    const int fd = open(temp.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX), 0);
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), 0u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{".note.Ab3dE9"});
+    close(fd);
+
+    // Another process, until it dies.
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int own = open(temp.c_str(), O_WRONLY);
+        const char byte = (own >= 0 && flock(own, LOCK_EX) == 0) ? 'L' : 'F';
+        close(ready[0]);
+        close(release[1]);
+        if (write(ready[1], &byte, 1) != 1)
+            _exit(1);
+        char ignored;
+        while (read(release[0], &ignored, 1) > 0) {
+        }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    ASSERT_EQ(byte, 'L');
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), 0u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{".note.Ab3dE9"});
+    close(release[1]);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), 1u);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+// A writer holds its directory shared from creating its temporary until it has
+// locked it; in that moment an unlocked temporary may be a live one.
+TEST(SafeFileLeftovers, NothingGoesWhileASaveIsCreatingItsTemporary)
+{
+    TempDir dir;
+    Leftover(dir, ".note.Ab3dE9");
+    const int dirFd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(dirFd, 0);
+    ASSERT_EQ(flock(dirFd, LOCK_SH), 0);
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), 0u);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{".note.Ab3dE9"});
+    close(dirFd);
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.Path()), 1u);
+}
+
+TEST(SafeFileLeftovers, MissingDirectoryIsNoError)
+{
+    TempDir dir;
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.File("missing")), 0u);
+    WriteBytes(dir.File("file"), {0x01});
+    EXPECT_EQ(RemoveAbandonedTemporaries(dir.File("file")), 0u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -14,9 +15,9 @@ using Bytes = std::vector<std::uint8_t>;
 /// A fresh directory for one test, removed with its contents afterwards.
 class TempDir {
 public:
-    TempDir()
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellumo-format-XXXXXX").string();
+        std::string pattern = (parent / "vellumo-format-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
         m_path = pattern;
@@ -44,6 +45,25 @@ public:
 private:
     std::string m_path;
 };
+
+/// Sets the process umask for one scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : m_previous(umask(mask)) {}
+    ~ScopedUmask() { umask(m_previous); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+/// Permission bits of whatever is at path, links not followed; 0 when nothing is.
+inline mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
 
 inline void WriteBytes(const std::string& path, const Bytes& bytes)
 {

@@ -203,3 +203,15 @@ TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
     // Neither is a path too long for a socket address.
     EXPECT_EQ(UpdateChannelPath(dir.File(std::string(120, 'x'))), "");
 }
+
+// Without a usable runtime directory this is the first thing that makes the
+// user data directory, before either program does.
+TEST(UpdateChannel, DataDirectoryItMakesIsPrivate)
+{
+    TempDir dir;
+    EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedUmask mask(022);
+    EXPECT_EQ(UpdateChannelPath(dir.File("share/Vellumo")), dir.File("share/Vellumo/runtime/CorvelVellumoUPDATE"));
+    EXPECT_EQ(ModeOf(dir.File("share")), 0700u);
+    EXPECT_EQ(ModeOf(dir.File("share/Vellumo")), 0700u);
+}

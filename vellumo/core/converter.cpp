@@ -2,18 +2,26 @@
 #include "vellumo/core/converter.h"
 
 #include <wx/filename.h>
+#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 const char* const CONVERTER_FILE_NAME = "Convert.exe";
 
-bool StartConverter(const wxString& argv0)
+wxString FindConverter(const wxString& programDir)
 {
-    wxFileName path(argv0);
-    path.MakeAbsolute();
-    path.SetFullName(CONVERTER_FILE_NAME);
-    const wxString full = path.GetFullPath();
+    if (!wxIsAbsolutePath(programDir))
+        return wxString();
+    const wxString full = wxFileName(programDir, CONVERTER_FILE_NAME).GetFullPath();
+    return wxFileName::FileExists(full) && wxFileName::IsFileExecutable(full) ? full : wxString();
+}
+
+bool StartConverter()
+{
+    // The executable's real location (/proc/self/exe), not argv[0]: a program
+    // started by bare name would otherwise look in the working directory.
+    const wxString full = FindConverter(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
     // No converter ships on this platform; a missing one is not worth an error box.
-    if (!wxFileName::IsFileExecutable(full))
+    if (full.empty())
         return false;
     // The argument vector form runs the file itself: no shell sees the path.
     const wxScopedCharBuffer program = full.fn_str();

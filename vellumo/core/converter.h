@@ -6,6 +6,11 @@
 /// The converter's file name, looked for beside the running executable.
 extern const char* const CONVERTER_FILE_NAME;
 
-/// Starts the converter beside argv0 without arguments and without waiting.
-/// Returns false when it is not there or could not be started.
-bool StartConverter(const wxString& argv0);
+/// The full path of an executable converter in programDir; empty when there is
+/// none, and always for a relative programDir, so that the working directory
+/// is never searched.
+wxString FindConverter(const wxString& programDir);
+
+/// Starts the converter beside the running executable without arguments and
+/// without waiting. Returns false when it is not there or could not be started.
+bool StartConverter();

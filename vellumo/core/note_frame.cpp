@@ -13,6 +13,7 @@
 
 #include "common/config_file.h"
 #include "common/platform/wx_text.h"
+#include "common/user_data_dir.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
@@ -47,6 +48,7 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 
     EnsureAppDir(wxString());
     m_appTemplatesDir = EnsureAppDir("templates");
+    PrepareUserDataDir(ToPath(wxStandardPaths::Get().GetUserDataDir()));
     EnsureUserDir(wxString());
     m_notesDir = EnsureUserDir("notes");
     m_userTemplatesDir = EnsureUserDir("templates");
@@ -82,7 +84,7 @@ wxString NoteFrame::EnsureUserDir(const wxString& sub)
 {
     const wxString path = wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + sub;
     if (!wxDirExists(path))
-        wxFileName::Mkdir(path, 0777, wxPATH_MKDIR_FULL);
+        MakePrivateDirectories(ToPath(path));
     return path;
 }
 
@@ -219,7 +221,7 @@ bool NoteFrame::WriteConfig(const wxString& path)
 
 void NoteFrame::LaunchConverter()
 {
-    StartConverter(wxTheApp->argv[0]);
+    StartConverter();
     Destroy();
 }
 
