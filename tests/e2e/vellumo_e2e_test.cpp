@@ -118,7 +118,7 @@ TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
 
     // Click into the body and type: the note is modified but still has the focus.
     Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'typed before logout'");
-    std::this_thread::sleep_for(300ms);
+    // At once: the last keys may still wait in the queues, and they count.
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 10s), 0);
     Forget(pid);
@@ -133,6 +133,45 @@ TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
     for (const auto& entry : fs::directory_iterator(m_user + "/notes"))
         files += entry.is_regular_file();
     EXPECT_EQ(files, 3);
+}
+
+TEST_F(VellumoProcessTest, TypingSurvivesAKillWhileTheNoteKeepsTheFocus)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Journal", 120, 140, 230, 170);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Journal").size() == 1; }));
+    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'written soon'");
+    // No focus change, no exit: the note writes itself shortly after the typing stops.
+    const auto stored = [&] {
+        NoteFile file;
+        return ReadNoteFile(m_user + "/notes/20260101090000", file) == NoteReadResult::Ok &&
+               Utf16ToUtf8(file.body).find("written soon") != std::string::npos;
+    };
+    EXPECT_TRUE(WaitFor(stored, 20s));
+    kill(pid, SIGKILL);
+    EXPECT_NE(WaitExit(pid, 10s), -1);
+    Forget(pid);
+    EXPECT_TRUE(stored());
+}
+
+TEST_F(VellumoProcessTest, SignalEndsTheProgramWhileAQuestionIsOpen)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Asking", 120, 140, 230, 170);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Asking").size() == 1; }));
+    // Type, then Alt+Q: the "mark hidden" question stays open.
+    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'before the question'");
+    Capture("xdotool key alt+q");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Corvel Vellumo").size() == 1; }));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
+    EXPECT_NE(Utf16ToUtf8(saved.body).find("before the question"), std::string::npos);
+    EXPECT_FALSE(saved.header.HasFlag(NOTE_FLAG_HIDDEN));
 }
 
 TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)

@@ -168,8 +168,9 @@ TEST_F(NoteBodyTest, SaveWithoutEditorKeepsBodyAndCarriesChangesOver)
     EXPECT_NE(bold.GetFontWeight(), wxFONTWEIGHT_NORMAL);
     EXPECT_EQ(reread.GetBasicStyle().GetTextColour(), wxColour(0, 0, 200));
 
-    // A change made before the editor exists is still a change once it does.
-    note->Move(note->GetPosition() + wxPoint(5, 5));
+    // A change made before the editor exists (a drag moves and marks the note) is still a change once it does.
+    note->MoveTo(note->GetPlace() + wxPoint(5, 5));
+    note->MarkModified();
     ASSERT_TRUE(note->IsModified());
     wxRichTextCtrl* body = note->GetBody();
     EXPECT_TRUE(note->IsModified());

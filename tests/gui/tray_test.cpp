@@ -97,6 +97,59 @@ TEST_F(TrayTest, AboutAndHelpOpenTheHelpNotes)
     EXPECT_TRUE(m_log->errors.empty());
 }
 
+TEST_F(TrayTest, HelpAgainBringsTheOpenHelpNoteForwardAndNeverOverwritesTheUsersCopy)
+{
+    Command(ID_TRAY_HELP);
+    const size_t helpCount = m_frame->m_notes.size();
+    ASSERT_GT(helpCount, 0u);
+    NoteWidget* help = m_frame->m_notes[0];
+    const wxString name = help->GetFileName();
+    const wxString title = help->GetTitleLabel();
+    help->GetBody()->SetValue("my own words");
+    ASSERT_TRUE(help->SaveToFile(wxString(), wxString()));
+
+    // A second Help makes no second window on the same file.
+    Command(ID_TRAY_HELP);
+    EXPECT_EQ(m_frame->m_notes.size(), helpCount);
+    EXPECT_EQ(m_frame->FindNoteByFileName(name), help);
+
+    // With the user's copy closed (marked hidden, say), Help opens a fresh
+    // copy under a new name and the user's file stays as it was.
+    help->DiscardEdits();
+    help->Destroy();
+    Pump();
+    NoteFile before;
+    ASSERT_TRUE(ReadNote(name, before));
+    Command(ID_TRAY_HELP);
+    NoteWidget* fresh = nullptr;
+    for (NoteWidget* note : m_frame->m_notes) {
+        if (note->GetTitleLabel() == title)
+            fresh = note;
+    }
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->GetFileName().empty());
+    fresh->MarkModified();
+    ASSERT_TRUE(fresh->SaveToFile(wxString(), wxString()));
+    NoteFile after;
+    ASSERT_TRUE(ReadNote(name, after));
+    EXPECT_EQ(after.body, before.body);
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(TrayTest, MissingDefaultTemplateGivesABlankNoteAndIsReportedOnce)
+{
+    m_frame->m_defaultTemplate = "Gone";
+    Command(ID_TRAY_NEW_NOTE);
+    wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, m_icon);
+    m_icon->ProcessEvent(click);
+    Pump();
+    ASSERT_EQ(m_frame->m_notes.size(), 2u);
+    EXPECT_EQ(m_frame->m_notes[0]->GetTitleLabel(), "Note");
+    EXPECT_TRUE(m_frame->m_notes[0]->GetBody()->IsEmpty());
+    ASSERT_EQ(m_log->errors.size(), 1u);
+    EXPECT_TRUE(m_log->errors[0].Contains("\"Gone\"")) << m_log->errors[0];
+}
+
 TEST_F(TrayTest, LeftClickMakesANoteOrShowsHiddenNotes)
 {
     wxTaskBarIconEvent click(wxEVT_TASKBAR_LEFT_DOWN, m_icon);

@@ -90,6 +90,14 @@ wxString NoteFrame::EnsureUserDir(const wxString& sub)
 
 NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, bool fromTemplate)
 {
+    // No two windows may write one file: a note of that file comes forward instead.
+    if (!fromTemplate && !name.empty()) {
+        if (NoteWidget* open = FindNoteByFileName(name)) {
+            open->Show();
+            open->Raise();
+            return open;
+        }
+    }
     auto* note = new NoteWidget(this, ID_NOTE, _("Note"), wxDefaultPosition, wxSize(200, 150),
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
     if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
@@ -101,25 +109,66 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
     return note;
 }
 
-void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
+NoteWidget* NoteFrame::CreateDefaultNote()
 {
-    const wxString path = dir.empty() ? m_notesDir : dir;
-    if (!wxDirExists(path))
-        return;
+    if (!m_defaultTemplate.empty()) {
+        const wxString path = m_userTemplatesDir + wxFileName::GetPathSeparator() + m_defaultTemplate;
+        if (wxFileName::FileExists(path)) {
+            if (NoteWidget* note = CreateNote(m_userTemplatesDir, m_defaultTemplate, true))
+                return note;
+        } else if (m_missingTemplateReported != m_defaultTemplate) {
+            m_missingTemplateReported = m_defaultTemplate;
+            wxLogError(_("The default template \"%s\" no longer exists; new notes start blank."), m_defaultTemplate);
+        }
+    }
+    return CreateNote(m_userTemplatesDir, wxString(), true);
+}
+
+void NoteFrame::OpenHelpNotes()
+{
+    const wxString helps = m_appTemplatesDir + "/helps";
+    for (const wxString& name : ListFiles(helps)) {
+        // A help note is saved under its own name among the user's notes. If
+        // the user's copy is there but not open (marked hidden), a fresh copy
+        // under a new name leaves it alone.
+        const bool userCopyClosed = !FindNoteByFileName(name) &&
+                                    wxFileName::Exists(m_notesDir + wxFileName::GetPathSeparator() + name);
+        CreateNote(helps, name, userCopyClosed);
+    }
+}
+
+NoteWidget* NoteFrame::FindNoteByFileName(const wxString& name) const
+{
+    for (NoteWidget* note : m_notes) {
+        if (note->GetFileName() == name && !note->IsBeingDeleted())
+            return note;
+    }
+    return nullptr;
+}
+
+wxArrayString NoteFrame::ListFiles(const wxString& dir)
+{
+    wxArrayString names;
+    if (!wxDirExists(dir))
+        return names;
     wxDir listing;
     {
         wxLogNull quiet;
-        if (!listing.Open(path))
-            return;
+        if (!listing.Open(dir))
+            return names;
     }
-    // Take the whole listing first: notes created below must not disturb the walk.
-    wxArrayString names;
     wxString name;
     for (bool more = listing.GetFirst(&name, wxString(), wxDIR_FILES); more; more = listing.GetNext(&name))
         names.push_back(name);
-    for (const wxString& file : names) {
+    return names;
+}
+
+void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
+{
+    // The whole listing is taken first: notes created below must not disturb the walk.
+    for (const wxString& file : ListFiles(dir.empty() ? m_notesDir : dir)) {
         if (exclude.Index(file, true) == wxNOT_FOUND)
-            CreateNote(path, file, fromTemplate);
+            CreateNote(dir.empty() ? m_notesDir : dir, file, fromTemplate);
     }
 }
 

@@ -26,6 +26,13 @@ public:
 
     /// Makes one note, read from dir/name unless name is empty. Returns it when it was shown.
     NoteWidget* CreateNote(const wxString& dir, const wxString& name, bool fromTemplate);
+    /// A new note from the default template, or a blank one when there is none
+    /// or it cannot be read (a template that has gone is reported once).
+    NoteWidget* CreateDefaultNote();
+    /// Opens the delivered help notes; one that is open already comes to the front.
+    void OpenHelpNotes();
+    /// The open note that owns this file name, if any.
+    NoteWidget* FindNoteByFileName(const wxString& name) const;
     /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
     void LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude);
     /// Brings the open notes in line with the notes directory after the Manager changed it:
@@ -80,6 +87,11 @@ private:
     wxString EnsureUserDir(const wxString& sub);
     wxString DefaultConfigPath() const;
     void DropAlarmsWhenEmpty();
+    /// Regular, non-hidden files of a directory, listed before anything is created.
+    static wxArrayString ListFiles(const wxString& dir);
+
+    /// The missing default template already reported this run.
+    wxString m_missingTemplateReported;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

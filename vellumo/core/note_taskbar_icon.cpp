@@ -81,19 +81,18 @@ wxMenu* NoteTaskBarIcon::CreatePopupMenu()
 
 void NoteTaskBarIcon::OnMenuCommand(wxCommandEvent& event)
 {
-    const wxString helps = m_frame->m_appTemplatesDir + "/helps";
     switch (event.GetId()) {
     case ID_TRAY_EXIT:
         m_frame->Close(false);
         break;
     case ID_TRAY_ABOUT:
-        m_frame->CreateNote(helps, "About", true);
+        m_frame->CreateNote(m_frame->m_appTemplatesDir + "/helps", "About", true);
         break;
     case ID_TRAY_HELP:
-        m_frame->LoadNotes(helps, false, wxArrayString());
+        m_frame->OpenHelpNotes();
         break;
     case ID_TRAY_NEW_NOTE:
-        m_frame->CreateNote(m_frame->m_userTemplatesDir, m_frame->m_defaultTemplate, true);
+        m_frame->CreateDefaultNote();
         break;
     case ID_TRAY_HIDE_ALL:
         ShowHiddenState(true);
@@ -129,6 +128,6 @@ void NoteTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)
         ShowHiddenState(false);
         m_frame->HideAllNotes(false);
     } else {
-        m_frame->CreateNote(m_frame->m_userTemplatesDir, m_frame->m_defaultTemplate, true);
+        m_frame->CreateDefaultNote();
     }
 }

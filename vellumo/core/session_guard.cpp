@@ -49,8 +49,10 @@ void HandlePendingInput()
 gboolean OnTerminationSignal(gpointer)
 {
     static bool shuttingDown = false;
-    if (shuttingDown || !g_noteFrame)
+    if (shuttingDown)
         return G_SOURCE_CONTINUE;
+    if (!g_noteFrame)
+        _exit(0);  // no notes yet, or all of them written and gone
     shuttingDown = true;
     g_noteFrame->m_endingSession = true;
     HandlePendingInput();

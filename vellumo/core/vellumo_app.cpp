@@ -60,9 +60,11 @@ bool VellumoApp::OnInit()
     // it has the focus; a steady one lets an idle program stay asleep.
     wxCaret::SetBlinkTime(0);
 
+    // Before any note is read: a signal while notes load (a message box about
+    // a damaged file runs the loop) must find the guard in place.
+    InstallSessionGuard();
     g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-    InstallSessionGuard();
     return true;
 }
 
