@@ -137,6 +137,16 @@ void NoteFrame::OpenHelpNotes()
     }
 }
 
+bool NoteFrame::FirstReportOf(const wxString& path)
+{
+    return m_reportedFiles.insert(path).second;
+}
+
+void NoteFrame::ForgetReportOf(const wxString& path)
+{
+    m_reportedFiles.erase(path);
+}
+
 NoteWidget* NoteFrame::FindNoteByFileName(const wxString& name) const
 {
     for (NoteWidget* note : m_notes) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -31,6 +32,11 @@ public:
     NoteWidget* CreateDefaultNote();
     /// Opens the delivered help notes; one that is open already comes to the front.
     void OpenHelpNotes();
+    /// True the first time this run that a problem with the file at path is
+    /// to be reported; every reload reads every note again, and says nothing twice.
+    bool FirstReportOf(const wxString& path);
+    /// The file reads again: a later problem with it is news.
+    void ForgetReportOf(const wxString& path);
     /// The open note that owns this file name, if any.
     NoteWidget* FindNoteByFileName(const wxString& name) const;
     /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
@@ -90,6 +96,8 @@ private:
     /// Regular, non-hidden files of a directory, listed before anything is created.
     static wxArrayString ListFiles(const wxString& dir);
 
+    /// Files whose problem was already reported this run.
+    std::set<wxString> m_reportedFiles;
     /// The missing default template already reported this run.
     wxString m_missingTemplateReported;
 

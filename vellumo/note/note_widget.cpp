@@ -64,6 +64,7 @@ bool LoadXmlInto(wxRichTextBuffer& buffer, const wxString& xml)
     const wxScopedCharBuffer utf8 = xml.ToUTF8();
     wxMemoryInputStream in(utf8.data(), utf8.length());
     wxRichTextXMLHandler handler;
+    wxLogNull quiet;  // the parser's own words; the caller says what it means for the note
     return handler.LoadFile(&buffer, in);
 }
 
@@ -493,6 +494,7 @@ void NoteWidget::CreateBody()
     m_bodySizer->Clear();
     m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
     m_body->Show(!m_minimized);
+    m_body->SetEditable(!m_bodyUnreadable);
     SetBodyXml(xml);
     m_bodyDirty = false;
     if (dirty)
@@ -548,26 +550,50 @@ wxString NoteWidget::GetBodyXml() const
     return wxString::FromUTF8(bytes.data(), bytes.size());
 }
 
-void NoteWidget::SetBodyXml(const wxString& xml)
+bool NoteWidget::SetBodyXml(const wxString& xml)
 {
     if (!m_body) {
-        if (!LoadXmlInto(*m_bodyBuffer, xml))
+        const bool ok = LoadXmlInto(*m_bodyBuffer, xml);
+        if (!ok)
             m_bodyBuffer->ResetAndClearCommands();
         m_bodyLayoutWidth = -1;
         m_bodyDirty = false;
         RefreshRect(GetBodyArea());
-        return;
+        return ok;
     }
+    bool ok = true;
     if (xml.empty()) {
         m_body->SetValue(wxString());
     } else {
-        if (!LoadXmlInto(m_body->GetBuffer(), xml))
+        ok = LoadXmlInto(m_body->GetBuffer(), xml);
+        if (!ok)
             m_body->SetValue(wxString());
         m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
         m_body->LayoutContent();
         m_body->Refresh();
     }
     m_body->DiscardEdits();
+    return ok;
+}
+
+void NoteWidget::ShowUnreadableBody(const std::u16string& stored)
+{
+    m_bodyUnreadable = true;
+    m_keptBody = stored;
+    // Shown as plain text, which for a body that was never markup is the
+    // user's own words; nothing typed here could be stored.
+    wxString text = ToWx(stored);
+    text.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(0xFFFD)));
+    BodyBuffer().ResetAndClearCommands();
+    BodyBuffer().AddParagraphs(text);
+    if (m_body) {
+        m_body->SetEditable(false);
+        m_body->LayoutContent();
+        m_body->Refresh();
+    } else {
+        m_bodyLayoutWidth = -1;
+        RefreshRect(GetBodyArea());
+    }
 }
 
 wxString NoteWidget::MakeFileName()
@@ -595,10 +621,14 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     case NoteReadResult::Ok:
         break;
     case NoteReadResult::CannotOpen:
+        // Said once per file and run: the Manager's every change reloads all notes.
+        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+            wxLogError(_("Cannot open the note file at:\n%s"), path);
         Destroy();
         return LOAD_UNREADABLE;
     case NoteReadResult::CannotRead:
-        wxLogError(_("Error reading data file at:\n%s"), path);
+        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+            wxLogError(_("Error reading data file at:\n%s"), path);
         Destroy();
         return LOAD_UNREADABLE;
     }
@@ -630,7 +660,19 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetTitleColour(FromRgb(h.titleColour));
 
     SetTitleLabel(ToWx(file.title));
-    SetBodyXml(ToWx(file.body));
+    m_bodyUnreadable = false;
+    m_keptBody.clear();
+    if (m_body)
+        m_body->SetEditable(true);
+    if (!SetBodyXml(ToWx(file.body))) {
+        ShowUnreadableBody(file.body);
+        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+            wxLogError(_("The text of the note \"%s\" cannot be read. The note is read-only, and its file keeps "
+                         "the text exactly as it is:\n%s"),
+                       GetTitleLabel(), path);
+    } else if (g_noteFrame) {
+        g_noteFrame->ForgetReportOf(path);
+    }
 
     RearmRepeatingAlarm();
     if (m_repeatCount > 0)
@@ -694,7 +736,7 @@ void NoteWidget::FillNoteFile(NoteFile& file) const
     h.created = m_created;
     h.modified = m_modified;
     file.title = FromWx(GetTitleLabel());
-    file.body = FromWx(GetBodyXml());
+    file.body = m_bodyUnreadable ? m_keptBody : FromWx(GetBodyXml());
 }
 
 wxString NoteWidget::GetFilePath() const

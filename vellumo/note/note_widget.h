@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <wx/bmpbuttn.h>
 #include <wx/frame.h>
@@ -107,7 +108,12 @@ public:
     static wxString MakeFileName();
 
     wxString GetBodyXml() const;
-    void SetBodyXml(const wxString& xml);
+    /// Replaces the body with a rich-text document; false, with the body
+    /// empty, when the document cannot be read.
+    bool SetBodyXml(const wxString& xml);
+    /// True when the stored body could not be read: the note is read-only and
+    /// every save writes the stored body back exactly as it was read.
+    bool IsBodyUnreadable() const { return m_bodyUnreadable; }
 
     bool IsModified() const { return m_bodyDirty || (m_body && m_body->IsModified()); }
     /// Marks the note changed; it is written shortly after the changes stop.
@@ -175,6 +181,10 @@ public:
     /// Writes a modified note shortly after the changes stop, so that a kill or
     /// a crash loses at most the last moments of typing.
     wxTimer m_autosaveTimer;
+    /// The stored body this program could not read, kept byte for byte.
+    bool m_bodyUnreadable = false;
+    std::u16string m_keptBody;
+
     /// When the first change not yet written was made (wxGetLocalTimeMillis).
     wxLongLong m_firstUnsavedChange = 0;
     /// True once a failed save was reported; cleared by the next good one.
@@ -223,6 +233,8 @@ public:
     static wxRichTextAttr s_normalStyle;
 
 private:
+    /// Shows a stored body that could not be read as read-only plain text, and keeps it.
+    void ShowUnreadableBody(const std::u16string& stored);
     /// (Re)starts the autosave delay after a change.
     void ScheduleAutosave();
     void BuildControls();
