@@ -1,6 +1,9 @@
 // A note's stored place: only the user's and the program's moves change it, never the window manager's.
 #include <vector>
 
+#include <atk/atk.h>
+#include <gtk/gtk.h>
+
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -69,6 +72,32 @@ TEST_F(NotePositionTest, HideAllAndShowAllKeepEveryStoredPlace)
         ASSERT_TRUE(ReadNote(note->GetFileName(), stored));
         EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), StoredPlace(note)) << note->GetTitleLabel();
     }
+}
+
+TEST_F(NotePositionTest, HideAllAndShowAllLeaveNothingBehindPerCycle)
+{
+    NoteFrame* frame = StartWithGrid(2);
+    ASSERT_EQ(frame->m_notes.size(), 2u);
+    // GTK's accessibility layer connects a "destroy" handler, with its root as
+    // the data, each time a window is shown; each one left on a hidden window
+    // is memory that grows with every Hide All / Show All.
+    gpointer root = atk_get_root();
+    ASSERT_NE(root, nullptr);
+    const auto handlers = [&](NoteWidget* note) {
+        const auto match = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA);
+        const guint destroy = g_signal_lookup("destroy", GTK_TYPE_WIDGET);
+        const guint count = g_signal_handlers_block_matched(note->GetHandle(), match, destroy, 0, nullptr, nullptr, root);
+        g_signal_handlers_unblock_matched(note->GetHandle(), match, destroy, 0, nullptr, nullptr, root);
+        return count;
+    };
+    for (int cycle = 0; cycle < 5; ++cycle) {
+        frame->HideAllNotes(true);
+        Pump(20);
+        frame->HideAllNotes(false);
+        Pump(20);
+    }
+    for (NoteWidget* note : frame->m_notes)
+        EXPECT_LE(handlers(note), 1u) << note->GetTitleLabel();
 }
 
 TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)

@@ -21,6 +21,7 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
+#include "vellumo/note/window_hiding.h"
 #include "vellumo/note/window_place.h"
 
 namespace {
@@ -884,7 +885,10 @@ bool NoteWidget::Show(bool show)
         m_x = m_place.x;
         m_y = m_place.y;
     }
-    return wxFrame::Show(show);
+    const bool changed = wxFrame::Show(show);
+    if (changed && !show)
+        ReleaseHiddenWindowHandlers(this);
+    return changed;
 }
 
 void NoteWidget::OnMove(wxMoveEvent& event)
