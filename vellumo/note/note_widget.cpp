@@ -16,6 +16,7 @@
 
 #include "common/note_file.h"
 #include "common/note_names.h"
+#include "common/platform/rich_text_body.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/size_grip.h"
@@ -50,13 +51,7 @@ wxFont BodyFont()
 /// empty one); false if the document cannot be read.
 bool LoadXmlInto(wxRichTextBuffer& buffer, const wxString& xml)
 {
-    buffer.ResetAndClearCommands();
-    if (xml.empty())
-        return true;
-    const wxScopedCharBuffer utf8 = xml.ToUTF8();
-    wxMemoryInputStream in(utf8.data(), utf8.length());
-    wxRichTextXMLHandler handler;
-    return handler.LoadFile(&buffer, in);
+    return LoadRichTextBody(buffer, xml);
 }
 
 wxColour Opaque(const wxColour& c)

@@ -1,0 +1,277 @@
+// The body loader: what it refuses, and that ordinary bodies read exactly as wx's own loader reads them.
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/richtext/richtextxml.h>
+#include <wx/stopwatch.h>
+
+#include <gtest/gtest.h>
+
+#include "common/platform/rich_text_body.h"
+
+namespace {
+
+/// A body as the program writes it, every kind of formatting a note can carry.
+const wxString FORMATTED_BODY =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">\n"
+    "  <paragraphlayout textcolor=\"#10304D\" fontpointsize=\"10\" fontfamily=\"70\" fontstyle=\"90\" "
+    "fontweight=\"90\" fontunderlined=\"0\" fontface=\"Verdana\" margin-left=\"4,4098\" margin-right=\"4,4098\" "
+    "margin-top=\"4,4098\" margin-bottom=\"4,4098\">\n"
+    "    <paragraph alignment=\"2\">\n"
+    "      <text fontpointsize=\"11\" fontweight=\"92\">Shopping &amp; errands</text>\n"
+    "    </paragraph>\n"
+    "    <paragraph>\n"
+    "      <text>\" milk, \"</text>\n"
+    "      <text textcolor=\"#C00000\" fontstyle=\"93\">eggs</text>\n"
+    "      <text bgcolor=\"#FFFF00\" fontunderlined=\"1\">&lt;bread&gt;</text>\n"
+    "      <symbol>29</symbol>\n"
+    "      <text>tab</text>\n"
+    "      <symbol>9</symbol>\n"
+    "      <text>\"after \"</text>\n"
+    "      <symbol>128512</symbol>\n"
+    "      <text>\" &#233;\"</text>\n"
+    "    </paragraph>\n"
+    "    <paragraph leftindent=\"60\" leftsubindent=\"60\" bulletstyle=\"512\" bullettext=\"&#183;\" "
+    "bulletfont=\"Symbol\" bulletname=\"standard/circle\">\n"
+    "      <text>first bullet</text>\n"
+    "    </paragraph>\n"
+    "    <paragraph leftindent=\"60\" leftsubindent=\"60\" parspacingafter=\"20\" linespacing=\"15\" "
+    "bulletstyle=\"1\" bulletnumber=\"2\">\n"
+    "      <text>numbered</text>\n"
+    "    </paragraph>\n"
+    "    <paragraph alignment=\"3\" tabs=\"100,200\">\n"
+    "      <text>right</text>\n"
+    "    </paragraph>\n"
+    "    <paragraph>\n"
+    "      <text></text>\n"
+    "    </paragraph>\n"
+    "  </paragraphlayout>\n"
+    "</richtext>\n";
+
+wxString Document(const wxString& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\">" + content + "</richtext>\n";
+}
+
+wxString Paragraph(const wxString& text)
+{
+    return "<paragraph><text>" + text + "</text></paragraph>";
+}
+
+wxString Nested(const wxString& name, int depth, const wxString& inside)
+{
+    wxString xml;
+    for (int i = 0; i < depth; ++i)
+        xml << '<' << name << '>';
+    xml << inside;
+    for (int i = 0; i < depth; ++i)
+        xml << "</" << name << '>';
+    return xml;
+}
+
+wxString SaveXml(wxRichTextBuffer& buffer)
+{
+    wxRichTextXMLHandler handler;
+    wxMemoryOutputStream out;
+    if (!handler.SaveFile(&buffer, out))
+        return "(not saved)";
+    std::string bytes(out.GetSize(), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return wxString::FromUTF8(bytes.data(), bytes.size());
+}
+
+/// What a buffer holds once emptied, as the control empties it.
+wxString EmptyBufferXml()
+{
+    wxRichTextBuffer buffer;
+    buffer.ResetAndClearCommands();
+    return SaveXml(buffer);
+}
+
+/// The document as wxRichTextXMLHandler reads it and writes it back.
+wxString ThroughWx(const wxString& xml)
+{
+    wxLogNull quiet;
+    const wxScopedCharBuffer utf8 = xml.utf8_str();
+    wxMemoryInputStream in(utf8.data(), utf8.length());
+    wxRichTextBuffer buffer;
+    wxRichTextXMLHandler handler;
+    return handler.LoadFile(&buffer, in) ? SaveXml(buffer) : "(not read)";
+}
+
+wxString ThroughLoader(const wxString& xml)
+{
+    wxRichTextBuffer buffer;
+    return LoadRichTextBody(buffer, xml) ? SaveXml(buffer) : "(not read)";
+}
+
+struct BodyCase {
+    const char* name;
+    wxString xml;
+};
+
+} // namespace
+
+TEST(RichTextBodyTest, RefusesWhatItCannotReadAndLeavesTheBufferEmpty)
+{
+    const wxString paragraph = Paragraph("milk");
+    const BodyCase cases[] = {
+        {"plain text", "milk and eggs"},
+        {"unclosed", "<?xml version=\"1.0\"?>\n<richtext><paragraphlayout>" + paragraph},
+        {"NUL", Document("<paragraphlayout>" + Paragraph("mi" + wxString(1, wxUniChar(0)) + "lk") +
+                         "</paragraphlayout>")},
+        {"wrong root", "<?xml version=\"1.0\"?>\n<html><body><p>milk</p></body></html>"},
+        {"too deep", Document(Nested("paragraphlayout", 100, paragraph))},
+        {"too deep in a text", Document("<paragraph><text>" + Nested("b", 100, "milk") + "</text></paragraph>")},
+        {"document type",
+         "<!DOCTYPE richtext [<!ENTITY m \"milk\">]>\n<richtext>" + Paragraph("&m;") + "</richtext>"},
+        {"undefined entity", Document(Paragraph("&milk;"))},
+        {"second root", Document(paragraph) + "<richtext/>"},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRichTextBuffer buffer;
+        buffer.AddParagraph("left over");
+        EXPECT_FALSE(LoadRichTextBody(buffer, c.xml));
+        EXPECT_EQ(SaveXml(buffer), EmptyBufferXml());
+    }
+}
+
+TEST(RichTextBodyTest, EmptyBodyIsAnEmptyBuffer)
+{
+    wxRichTextBuffer buffer;
+    buffer.AddParagraph("left over");
+    EXPECT_TRUE(LoadRichTextBody(buffer, wxString()));
+    EXPECT_EQ(SaveXml(buffer), EmptyBufferXml());
+}
+
+TEST(RichTextBodyTest, FormattedBodyRoundTripsUnchanged)
+{
+    EXPECT_EQ(ThroughLoader(FORMATTED_BODY), FORMATTED_BODY);
+    // The fixture is what wx itself writes for it.
+    EXPECT_EQ(ThroughWx(FORMATTED_BODY), FORMATTED_BODY);
+}
+
+// Documents of the shape the control handles, written oddly: the loader keeps
+// every quirk of wx's own reading of them.
+TEST(RichTextBodyTest, ReadsWellShapedDocumentsAsWxDoes)
+{
+    const wxString layout = "<paragraphlayout textcolor=\"#102030\" fontpointsize=\"12\">";
+    const BodyCase cases[] = {
+        {"text starting with a line break", Document(layout + Paragraph("\nmilk\r\neggs\n") + "</paragraphlayout>")},
+        {"white space only", Document(layout + Paragraph(" \t ") + "</paragraphlayout>")},
+        {"quotes", Document(layout + Paragraph("\"\" milk \"\"") + Paragraph("\"") + "</paragraphlayout>")},
+        {"comment in a text", Document(layout + Paragraph("mi<!-- eggs -->lk<!-- -->  \n bread") +
+                                       "</paragraphlayout>")},
+        {"CDATA", Document(layout + Paragraph("a<![CDATA[<b> & ]]>  <![CDATA[]]>b") + "</paragraphlayout>")},
+        {"instruction in a text", Document(layout + Paragraph("a<?pi data?>\n b") + "</paragraphlayout>")},
+        {"entities and character references",
+         Document(layout + Paragraph("&lt;&amp;&gt;&quot;&apos;&#10;&#x263A;&#32;x") + "</paragraphlayout>")},
+        {"properties",
+         Document(layout + "<properties><property name=\"a\" type=\"long\" value=\"7\"/></properties>"
+                           "<paragraph><properties><property name=\"b\" type=\"bool\" value=\"1\"/></properties>"
+                           "<text><properties><property name=\"c\" type=\"wxString\" value=\"x\"/></properties>"
+                           "\n   milk</text></paragraph></paragraphlayout>")},
+        {"two layouts", Document(layout + Paragraph("milk") + "</paragraphlayout><paragraphlayout alignment=\"2\">" +
+                                 Paragraph("eggs") + "</paragraphlayout>")},
+        {"unknown elements", Document("<richtext-version/>" + layout + "<unknown>" + Paragraph("x") +
+                                      "</unknown>" + Paragraph("milk<b>bold</b>") + "</paragraphlayout>")},
+        {"empty paragraph and text", Document(layout + "<paragraph/><paragraph><text/></paragraph></paragraphlayout>")},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ThroughLoader(c.xml), ThroughWx(c.xml));
+    }
+}
+
+TEST(RichTextBodyTest, NestedBoxesAndLooseLeavesBecomeTopLevelParagraphsInOrder)
+{
+    struct FlattenCase {
+        const char* name;
+        wxString xml;
+        wxString text;
+    };
+    const FlattenCase cases[] = {
+        {"layouts", Document(Nested("paragraphlayout", 20, Paragraph("a") + Paragraph("b"))), "a\nb"},
+        {"text box in a paragraph",
+         Document("<paragraphlayout><paragraph><text>a</text><textbox>" + Paragraph("b") +
+                  "</textbox><text>c</text></paragraph></paragraphlayout>"),
+         "a\nb\nc"},
+        {"paragraph in a paragraph",
+         Document("<paragraphlayout><paragraph><text>a</text>" + Paragraph("b") +
+                  "<text>c</text></paragraph></paragraphlayout>"),
+         "a\nb\nc"},
+        {"table", Document("<paragraphlayout><paragraph><text>a</text><table rows=\"1\" cols=\"2\"><cell>" +
+                           Paragraph("b") + "</cell><cell><text>c</text></cell></table></paragraph></paragraphlayout>"),
+         "a\nb\nc"},
+        {"loose leaves", Document("<text>a</text><paragraphlayout><text>b</text><symbol>33</symbol>" +
+                                  Paragraph("c") + "<field fieldtype=\"x\">" + Paragraph("in field") +
+                                  "</field></paragraphlayout>"),
+         "a\nb!\nc\n"},
+    };
+    for (const FlattenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRichTextBuffer buffer;
+        ASSERT_TRUE(LoadRichTextBody(buffer, c.xml));
+        EXPECT_EQ(buffer.GetText(), c.text);
+        for (const wxRichTextObject* child : buffer.GetChildren()) {
+            ASSERT_TRUE(child->IsKindOf(wxCLASSINFO(wxRichTextParagraph)));
+            for (const wxRichTextObject* leaf : static_cast<const wxRichTextParagraph*>(child)->GetChildren()) {
+                EXPECT_TRUE(!leaf->IsComposite() ||
+                            static_cast<const wxRichTextCompositeObject*>(leaf)->GetChildCount() == 0);
+            }
+        }
+    }
+}
+
+TEST(RichTextBodyTest, TextGoesOnAfterABoxWithTheParagraphsAttributes)
+{
+    wxRichTextBuffer buffer;
+    ASSERT_TRUE(LoadRichTextBody(buffer, Document("<paragraphlayout><paragraph alignment=\"2\"><text>a</text>"
+                                                  "<textbox>" + Paragraph("b") + "</textbox><text>c</text>"
+                                                  "</paragraph></paragraphlayout>")));
+    ASSERT_EQ(buffer.GetChildCount(), 3u);
+    const auto alignment = [&](std::size_t i) { return buffer.GetChild(i)->GetAttributes().GetAlignment(); };
+    EXPECT_EQ(alignment(0), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_NE(alignment(1), wxTEXT_ALIGNMENT_CENTRE);
+    EXPECT_EQ(alignment(2), wxTEXT_ALIGNMENT_CENTRE);
+}
+
+// The time of reading grew with the square of the text's length: a long text
+// without markup took minutes. Read as one run, it must come out whole.
+TEST(RichTextBodyTest, LongTextReadsWholeInLinearTime)
+{
+    const wxString line = L"milk & eggs, caf\u00e9 au lait \U0001F600 <bread>";
+    wxString text;
+    wxString escaped;
+    while (escaped.length() < 8'000'000) {
+        text << line << '\n';
+        escaped << L"milk &amp; eggs, caf\u00e9 au lait \U0001F600 &lt;bread&gt;\n";
+    }
+    text << "end";
+    escaped << "end";
+    const wxString xml = Document("<paragraphlayout><paragraph><text>" + escaped + "</text></paragraph></paragraphlayout>");
+
+    wxStopWatch watch;
+    wxRichTextBuffer buffer;
+    ASSERT_TRUE(LoadRichTextBody(buffer, xml));
+    // wx's own reader takes many minutes for this; the loader, under the
+    // sanitizers on a busy machine, a few seconds.
+    EXPECT_LT(watch.Time(), 60'000);
+    ASSERT_EQ(buffer.GetChildCount(), 1u);
+    EXPECT_TRUE(buffer.GetText() == text);
+}
+
+// The body reaches the loader as text, not bytes: an encoding the document
+// declares has no say in how its characters are read.
+TEST(RichTextBodyTest, DeclaredEncodingLeavesTheTextAsItIs)
+{
+    const wxString text = L"caf\u00e9 \U0001F600";
+    for (const char* encoding : {"UTF-8", "ISO-8859-1", "windows-1252", "UTF-16"}) {
+        SCOPED_TRACE(encoding);
+        wxRichTextBuffer buffer;
+        ASSERT_TRUE(LoadRichTextBody(buffer, wxString::Format("<?xml version=\"1.0\" encoding=\"%s\"?>\n", encoding) +
+                                                 "<richtext>" + Paragraph(text) + "</richtext>"));
+        EXPECT_EQ(buffer.GetText(), text);
+    }
+}
