@@ -99,6 +99,40 @@ wxXmlNode* NewElement(const wxString& name, wxXmlAttribute* attributes)
     return new wxXmlNode(nullptr, wxXML_ELEMENT_NODE, name, wxString(), attributes);
 }
 
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+/// The handler reads hex digits (colours, pictures) with wxHexToDec, which takes
+/// upper case only and asserts on anything else. Lower case becomes upper case;
+/// false if the text has anything but hex digits.
+bool MakeUpperHex(std::string& text)
+{
+    for (char& c : text) {
+        if (!IsHexDigit(c))
+            return false;
+        if (c >= 'a')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return true;
+}
+
+/// An attribute's value as the handler can read it, or false to leave it out:
+/// a colour given as '#' and hex digits needs six of them.
+bool ReadableValue(const char* name, const char* value, std::string& readable)
+{
+    readable = value;
+    if ((std::strcmp(name, "textcolor") != 0 && std::strcmp(name, "bgcolor") != 0) || readable.empty() ||
+        readable[0] != '#')
+        return true;
+    std::string digits = readable.substr(1, 6);
+    if (digits.size() < 6 || !MakeUpperHex(digits))
+        return false;
+    readable.replace(1, 6, digits);
+    return true;
+}
+
 /// The element expat reports. The attributes are chained in one pass:
 /// wxXmlNode::AddAttribute walks the whole chain for each one.
 wxXmlNode* MakeElement(const char* name, const char** attributes)
@@ -107,11 +141,22 @@ wxXmlNode* MakeElement(const char* name, const char** attributes)
     while (attributes[n])
         n += 2;
     wxXmlAttribute* first = nullptr;
+    std::string value;
     while (n > 0) {
         n -= 2;
-        first = new wxXmlAttribute(FromUtf8(attributes[n]), FromUtf8(attributes[n + 1]), first);
+        if (ReadableValue(attributes[n], attributes[n + 1], value))
+            first = new wxXmlAttribute(FromUtf8(attributes[n]), wxString::FromUTF8Unchecked(value), first);
     }
     return NewElement(FromUtf8(name), first);
+}
+
+bool HasValue(const char** attributes, const char* name)
+{
+    for (; *attributes; attributes += 2) {
+        if (std::strcmp(attributes[0], name) == 0)
+            return attributes[1][0] != '\0';
+    }
+    return false;
 }
 
 /// An element with the name and attributes of another, and nothing in it.
@@ -165,6 +210,7 @@ private:
     /// Copies the owner's first <properties>; the handler reads every one it finds.
     void StartProperties(std::size_t owner, wxXmlNode* parent, wxXmlNode*& last, const char** attributes);
     void Push(Role role, wxXmlNode* node = nullptr) { m_open.push_back(Frame{role, node}); }
+    void MakePictureDataReadable(wxXmlNode& data);
     /// The text node the character data since the last event went to gets its content.
     void EndText();
     void Refuse();
@@ -283,7 +329,9 @@ void BodyReader::Start(const char* name, const char** attributes)
             Push(Role::Skipped);
         break;
     case Role::Properties:
-        if (std::strcmp(name, "property") == 0 && m_open[top].count++ < MAX_PROPERTIES) {
+        // A property without a name trips an assertion in the buffer.
+        if (std::strcmp(name, "property") == 0 && HasValue(attributes, "name") &&
+            m_open[top].count++ < MAX_PROPERTIES) {
             wxXmlNode* element = MakeElement(name, attributes);
             Append(m_open[top].node, m_open[top].last, element);
             Push(Role::Copy, element);
@@ -418,10 +466,13 @@ void BodyReader::End()
     if (m_refused)
         return;
     EndText();
-    const Role role = m_open.back().role;
+    const Frame frame = m_open.back();
     m_open.pop_back();
-    if (role == Role::Layout || role == Role::Flattened || role == Role::Paragraph)
+    if (frame.role == Role::Layout || frame.role == Role::Flattened || frame.role == Role::Paragraph)
         m_paragraph = nullptr;
+    else if (frame.role == Role::Copy && m_open.back().role == Role::Leaf && frame.node->GetName() == "data" &&
+             m_open.back().node->GetName() == "image")
+        MakePictureDataReadable(*frame.node);
 }
 
 void BodyReader::Characters(const char* text, int length)
@@ -474,6 +525,27 @@ void BodyReader::Instruction(const char* target, const char* data)
         Append(top.node, top.last, new wxXmlNode(wxXML_PI_NODE, FromUtf8(target), FromUtf8(data)));
 }
 
+void BodyReader::MakePictureDataReadable(wxXmlNode& data)
+{
+    // The handler takes the data from every piece of <data> in turn. A picture whose
+    // data is not all hex digits is left without any, and dropped after the import.
+    for (wxXmlNode* piece = data.GetChildren(); piece; piece = piece->GetNext()) {
+        const wxString& content = piece->GetContent();
+        bool lower = false;
+        for (const wxUniChar c : content) {
+            if (c.IsAscii() && IsHexDigit(static_cast<char>(c))) {
+                lower = lower || c >= 'a';
+            } else {
+                piece->SetContent(wxString());
+                lower = false;
+                break;
+            }
+        }
+        if (lower)
+            piece->SetContent(content.Upper());
+    }
+}
+
 void BodyReader::EndText()
 {
     if (!m_text)
@@ -503,19 +575,25 @@ bool ReplaceNonCharacters(const wxString& text, wxString& mended)
     return true;
 }
 
-/// What the import leaves in paragraphs that the control cannot lay out: pictures
-/// without data, characters that are none.
+void MendBulletText(wxRichTextAttr& attributes, wxString& mended)
+{
+    if (attributes.HasBulletText() && ReplaceNonCharacters(attributes.GetBulletText(), mended))
+        attributes.SetBulletText(mended);
+}
+
+/// What the import leaves that the control cannot lay out or the handler write
+/// back: pictures without data, characters that are none.
 void MendParagraphs(wxRichTextBuffer& buffer)
 {
     wxString mended;
-    for (wxRichTextObject* child : buffer.GetChildren()) {
-        wxRichTextAttr& attributes = child->GetAttributes();
-        if (attributes.HasBulletText() && ReplaceNonCharacters(attributes.GetBulletText(), mended))
-            attributes.SetBulletText(mended);
-        wxRichTextObjectList& leaves = static_cast<wxRichTextParagraph*>(child)->GetChildren();
+    MendBulletText(buffer.GetAttributes(), mended);
+    for (wxRichTextObject* paragraph : buffer.GetChildren()) {
+        MendBulletText(paragraph->GetAttributes(), mended);
+        wxRichTextObjectList& leaves = static_cast<wxRichTextParagraph*>(paragraph)->GetChildren();
         for (wxRichTextObjectList::compatibility_iterator node = leaves.GetFirst(); node;) {
             const wxRichTextObjectList::compatibility_iterator next = node->GetNext();
             wxRichTextObject* leaf = node->GetData();
+            MendBulletText(leaf->GetAttributes(), mended);
             if (leaf->IsKindOf(wxCLASSINFO(wxRichTextPlainText))) {
                 auto* text = static_cast<wxRichTextPlainText*>(leaf);
                 if (ReplaceNonCharacters(text->GetText(), mended))

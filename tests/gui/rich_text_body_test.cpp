@@ -1,4 +1,5 @@
-// The body loader: what it refuses, and that ordinary bodies read exactly as wx's own loader reads them.
+// The body loader: what it refuses, what it mends, and that ordinary bodies read exactly as wx reads them.
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/richtext/richtextxml.h>
@@ -274,4 +275,68 @@ TEST(RichTextBodyTest, DeclaredEncodingLeavesTheTextAsItIs)
                                                  "<richtext>" + Paragraph(text) + "</richtext>"));
         EXPECT_EQ(buffer.GetText(), text);
     }
+}
+
+// <symbol> and bulletsymbol give a character by its number, which may name none;
+// the toolkit asserts on such a character and the handler cannot write it back.
+TEST(RichTextBodyTest, NumbersNamingNoCharacterReadAsReplacementCharacters)
+{
+    const BodyCase cases[] = {
+        {"symbols", Document(Paragraph("a") + "<paragraph><symbol>0</symbol><symbol>-5</symbol><symbol>55296</symbol>"
+                                              "<symbol>1114112</symbol><symbol>99999999999</symbol></paragraph>")},
+        {"bullet of the layout", Document("<paragraphlayout bulletstyle=\"512\" bulletsymbol=\"0\">" +
+                                          Paragraph("a") + "</paragraphlayout>")},
+        {"bullet of a paragraph", Document("<paragraph bulletstyle=\"512\" bulletsymbol=\"-5\"><text>a</text>"
+                                           "</paragraph>")},
+        {"bullet of a field", Document("<paragraph><text>a</text><field bulletsymbol=\"57344000\"/></paragraph>")},
+    };
+    for (const BodyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxRichTextBuffer buffer;
+        ASSERT_TRUE(LoadRichTextBody(buffer, c.xml));
+        const wxString saved = SaveXml(buffer);
+        for (wxUniChar ch : saved)
+            EXPECT_TRUE(ch.GetValue() > 0 && ch.GetValue() <= 0x10FFFF && (ch.GetValue() & ~0x7FFu) != 0xD800);
+        wxRichTextBuffer again;
+        EXPECT_TRUE(LoadRichTextBody(again, saved));
+        EXPECT_TRUE(again.GetText().StartsWith("a"));
+    }
+    wxRichTextBuffer buffer;
+    ASSERT_TRUE(LoadRichTextBody(buffer, cases[0].xml));
+    EXPECT_EQ(buffer.GetText(), L"a\n\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
+}
+
+// wx reads colours and pictures with wxHexToDec, which asserts on anything but
+// upper-case hex digits, and a property without a name trips an assertion in
+// the buffer; the test fails on any toolkit assertion.
+TEST(RichTextBodyTest, ValuesTheHandlerCannotReadAreMadeReadableOrLeftOut)
+{
+    wxImage square(2, 2);
+    wxMemoryOutputStream png;
+    ASSERT_TRUE(square.SaveFile(png, wxBITMAP_TYPE_PNG));
+    std::string bytes(png.GetSize(), '\0');
+    png.CopyTo(bytes.data(), bytes.size());
+    wxString hex;
+    for (unsigned char byte : bytes)
+        hex << wxString::Format("%02x", byte);
+    const wxString image = wxString::Format("<image imagetype=\"%d\"><data>", wxBITMAP_TYPE_PNG);
+
+    wxRichTextBuffer buffer;
+    ASSERT_TRUE(LoadRichTextBody(
+        buffer, Document("<paragraph><text textcolor=\"#ff8000\">a</text><text textcolor=\"#GG0000\" bgcolor=\"#12\">"
+                         "b</text>" + image + hex + "</data></image>" + image + "not hex</data></image>"
+                         "<text><properties><property type=\"long\" value=\"1\"/><property name=\"kept\" "
+                         "type=\"long\" value=\"2\"/></properties>c</text></paragraph>")));
+    const wxRichTextObjectList& leaves = static_cast<wxRichTextParagraph*>(buffer.GetChild(0))->GetChildren();
+    ASSERT_EQ(leaves.GetCount(), 4u);
+    EXPECT_EQ(leaves[0]->GetAttributes().GetTextColour(), wxColour(255, 128, 0));
+    EXPECT_FALSE(leaves[1]->GetAttributes().HasTextColour());
+    EXPECT_FALSE(leaves[1]->GetAttributes().HasBackgroundColour());
+    ASSERT_TRUE(leaves[2]->IsKindOf(wxCLASSINFO(wxRichTextImage)));
+    wxImage read;
+    ASSERT_TRUE(static_cast<wxRichTextImage*>(leaves[2])->GetImageBlock().Load(read));
+    EXPECT_EQ(read.GetSize(), wxSize(2, 2));
+    const wxRichTextProperties& properties = leaves[3]->GetProperties();
+    ASSERT_EQ(properties.GetCount(), 1u);
+    EXPECT_EQ(properties.GetPropertyLong("kept"), 2);
 }
