@@ -48,7 +48,7 @@ wxString PngImageElement()
     wxString hex;
     for (unsigned char byte : bytes)
         hex << wxString::Format("%02X", byte);
-    return "<image imagetype=\"15\"><data>" + hex + "</data></image>";
+    return wxString::Format("<image imagetype=\"%d\"><data>", wxBITMAP_TYPE_PNG) + hex + "</data></image>";
 }
 
 struct ShapeCase {
@@ -71,7 +71,11 @@ const ShapeCase SHAPES[] = {
      "picture"},
     {"ImageWithoutData", [] { return Document("<paragraphlayout><image/></paragraphlayout>"); }, ""},
     {"ImageOfNoKnownFormat",
-     [] { return Document("<paragraphlayout><image imagetype=\"15\"><data>00112233</data></image></paragraphlayout>"); },
+     [] {
+         return Document(wxString::Format("<paragraphlayout><image imagetype=\"%d\"><data>00112233</data></image>"
+                                          "</paragraphlayout>",
+                                          wxBITMAP_TYPE_PNG));
+     },
      ""},
     {"FieldOutsideParagraph",
      [] {
