@@ -25,6 +25,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
 #include "common/platform/wx_text.h"
 #include "common/user_data_dir.h"
@@ -401,11 +402,7 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
             m_preview->SetValue(wxString());
             SetInfoPage(wxString());
         } else {
-            const std::string utf8 = Utf16ToUtf8(entry->note.body);
-            wxMemoryInputStream in(utf8.data(), utf8.size());
-            wxRichTextXMLHandler handler;
-            m_preview->GetBuffer().ResetAndClearCommands();
-            if (!handler.LoadFile(&m_preview->GetBuffer(), in))
+            if (!LoadRichTextBody(m_preview->GetBuffer(), ToWx(entry->note.body)))
                 m_preview->SetValue(wxString());
             m_preview->GetBuffer().Invalidate(wxRICHTEXT_ALL);
             m_preview->LayoutContent();

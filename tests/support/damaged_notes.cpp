@@ -179,7 +179,7 @@ std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
         {"body-xml-with-nul", BodyXml(u"before" + nul + u"after"), false},
         {"body-wrong-root", u"<?xml version=\"1.0\"?>\n<html><body><p>Not rich text</p></body></html>\n", false},
         {"body-nested-layouts-3", NestedLayouts(3), true},
-        {"body-nested-layouts-50000", NestedLayouts(50000), true},
+        {"body-nested-layouts-50000", NestedLayouts(50000), false},  // deeper than the loader goes
         {"body-text-outside-paragraph",
          XML_HEAD + std::u16string(u"    <text>no paragraph around me</text>\n") + XML_TAIL, true},
     };

@@ -17,6 +17,7 @@
 
 #include "common/note_file.h"
 #include "common/note_names.h"
+#include "common/platform/rich_text_body.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/size_grip.h"
@@ -59,14 +60,7 @@ wxFont BodyFont()
 /// empty one); false if the document cannot be read.
 bool LoadXmlInto(wxRichTextBuffer& buffer, const wxString& xml)
 {
-    buffer.ResetAndClearCommands();
-    if (xml.empty())
-        return true;
-    const wxScopedCharBuffer utf8 = xml.ToUTF8();
-    wxMemoryInputStream in(utf8.data(), utf8.length());
-    wxRichTextXMLHandler handler;
-    wxLogNull quiet;  // the parser's own words; the caller says what it means for the note
-    return handler.LoadFile(&buffer, in);
+    return LoadRichTextBody(buffer, xml);
 }
 
 wxColour Opaque(const wxColour& c)
@@ -581,12 +575,14 @@ void NoteWidget::ShowUnreadableBody(const std::u16string& stored)
 {
     m_bodyUnreadable = true;
     m_keptBody = stored;
-    // Shown as plain text, which for a body that was never markup is the
-    // user's own words; nothing typed here could be stored.
+    // A body that was never markup is the user's own words: shown as plain
+    // text. Broken markup is shown as nothing rather than as tags. Nothing
+    // typed here could be stored.
     wxString text = ToWx(stored);
     text.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(0xFFFD)));
     BodyBuffer().ResetAndClearCommands();
-    BodyBuffer().AddParagraphs(text);
+    if (!text.Strip(wxString::leading).StartsWith("<"))
+        BodyBuffer().AddParagraphs(text);
     if (m_body) {
         m_body->SetEditable(false);
         m_body->LayoutContent();
