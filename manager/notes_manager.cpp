@@ -384,6 +384,7 @@ void NotesManager::SetInfoPage(const wxString& page)
 
 void NotesManager::ShowEntry(const NoteEntry* entry)
 {
+    m_previewBodyUnreadable = false;
     if (!entry) {
         m_preview->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
         m_preview->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
@@ -402,7 +403,8 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
             m_preview->SetValue(wxString());
             SetInfoPage(wxString());
         } else {
-            if (!LoadRichTextBody(m_preview->GetBuffer(), ToWx(entry->note.body)))
+            m_previewBodyUnreadable = !LoadRichTextBody(m_preview->GetBuffer(), ToWx(entry->note.body));
+            if (m_previewBodyUnreadable)
                 m_preview->SetValue(wxString());
             m_preview->GetBuffer().Invalidate(wxRICHTEXT_ALL);
             m_preview->LayoutContent();
@@ -423,17 +425,20 @@ void NotesManager::OnListItemFocused(wxListEvent& event)
     // body as the preview holds it; if that fails too, the preview stays put.
     if (previous >= 0 && m_preview->IsModified()) {
         if (NoteEntry* entry = EntryAt(previous)) {
-            wxString xml;
-            if (!m_preview->GetBuffer().IsEmpty()) {
-                wxRichTextXMLHandler handler;
-                wxMemoryOutputStream out;
-                if (handler.SaveFile(&m_preview->GetBuffer(), out)) {
-                    std::string bytes(out.GetSize(), '\0');
-                    out.CopyTo(bytes.data(), bytes.size());
-                    xml = wxString::FromUTF8(bytes.data(), bytes.size());
+            // A body the preview could not read is written back exactly as stored.
+            if (!m_previewBodyUnreadable) {
+                wxString xml;
+                if (!m_preview->GetBuffer().IsEmpty()) {
+                    wxRichTextXMLHandler handler;
+                    wxMemoryOutputStream out;
+                    if (handler.SaveFile(&m_preview->GetBuffer(), out)) {
+                        std::string bytes(out.GetSize(), '\0');
+                        out.CopyTo(bytes.data(), bytes.size());
+                        xml = wxString::FromUTF8(bytes.data(), bytes.size());
+                    }
                 }
+                entry->note.body = FromWx(xml);
             }
-            entry->note.body = FromWx(xml);
             if (!WriteNoteEntry(*entry))
                 return;
             UpdateNoteRow(previous);

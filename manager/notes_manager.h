@@ -110,6 +110,9 @@ private:
     NoteListCtrl* m_list = nullptr;
     wxHtmlWindow* m_infoPane = nullptr;
     wxRichTextCtrl* m_preview = nullptr;
+    /// The focused note's stored body could not be read: the preview shows
+    /// nothing, and a pending write keeps the stored body as it is.
+    bool m_previewBodyUnreadable = false;
     wxToolBar* m_noteToolBar = nullptr;
     wxToolBar* m_mainToolBar = nullptr;
     wxString m_userTemplatesDir;

@@ -438,3 +438,29 @@ TEST_F(ManagerTest, OpensWithBlankPicturesWhenTheImagesAreMissing)
     EXPECT_TRUE(manager->GetToolBar()->FindById(ID_DELETE)->GetNormalBitmap().IsOk());
     EXPECT_FALSE(m_log->errors.empty());  // the toolkit names each picture it could not read
 }
+
+TEST_F(ManagerTest, PendingWriteKeepsABodyThePreviewCannotRead)
+{
+    NoteFile unreadable = MakeNoteFile("Old words");
+    unreadable.body = u"Plain words where rich text belongs";
+    WriteNote("01", unreadable);
+    WriteNote("02", MakeNoteFile("Other", "fine"));
+    NotesManager* manager = StartManager();
+    FocusRow(0);
+    ASSERT_EQ(manager->GetCurrentNoteIndex(), 0);
+
+    // Show/Hide cannot write (the folder is gone), so the change waits for
+    // the next focus change, which writes it with the body kept as stored.
+    const std::string notes = ToPath(NotesDir());
+    std::filesystem::rename(notes, notes + ".away");
+    wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
+    manager->ProcessWindowEvent(toggle);
+    EXPECT_TRUE(manager->GetPreview()->IsModified());
+    std::filesystem::rename(notes + ".away", notes);
+    FocusRow(1);
+
+    NoteFile stored;
+    ASSERT_TRUE(ReadNote("01", stored));
+    EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
+    EXPECT_EQ(stored.body, unreadable.body);
+}
