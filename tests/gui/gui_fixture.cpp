@@ -14,6 +14,7 @@
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "vellumo/note/window_place.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,12 @@ void Pump(int ms)
         if (ms > 0)
             wxMilliSleep(5);
     } while (watch.Time() < ms);
+}
+
+bool ShownAt(wxWindow* window, const wxPoint& place)
+{
+    wxPoint onScreen;
+    return QueryScreenPosition(window, onScreen) && onScreen == place;
 }
 
 wxString BodyXml(const wxString& text)

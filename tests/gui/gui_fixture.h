@@ -5,12 +5,14 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
 #include "common/note_file.h"
 
 class NoteFrame;
+class wxWindow;
 class NoteWidget;
 
 /// Points HOME and the XDG directories at a new temporary directory.
@@ -30,6 +32,9 @@ bool PumpUntil(Pred pred, int timeoutMs = 3000)
     }
     return pred();
 }
+
+/// True when the window system shows the window's top-left corner at place.
+bool ShownAt(wxWindow* window, const wxPoint& place);
 
 /// Collects error messages instead of showing them in message boxes.
 class CapturedLog : public wxLog {

@@ -60,8 +60,7 @@ TEST_F(VellumoTest, DirectoryLoadsAsWindowsWithStoredState)
     ASSERT_NE(shopping, nullptr);
     EXPECT_TRUE(shopping->IsShown());
     // The window manager's own configure events can arrive late on a loaded machine.
-    EXPECT_TRUE(PumpUntil([&] { return shopping->GetPosition() == wxPoint(300, 220); }))
-        << shopping->GetPosition().x << "," << shopping->GetPosition().y;
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(shopping, wxPoint(300, 220)); }));
     EXPECT_EQ(shopping->GetSize(), wxSize(260, 180));
     EXPECT_EQ(shopping->GetOpacity(), 7);
     EXPECT_EQ(shopping->GetPaperColour(), wxColour(200, 230, 255));
@@ -124,9 +123,10 @@ TEST_F(VellumoTest, NewNoteHasItsDefaultLook)
     EXPECT_TRUE(note->GetFileName().empty());
     // Centred on the screen.
     const wxRect screen = wxGetClientDisplayRect();
-    const wxPoint centre = note->GetRect().GetPosition() + wxPoint(100, 75);
+    const wxPoint centre = note->GetPosition() + wxPoint(100, 75);
     EXPECT_NEAR(centre.x, screen.x + screen.width / 2, 2);
     EXPECT_NEAR(centre.y, screen.y + screen.height / 2, 2);
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(note, note->GetPosition()); }));
 }
 
 TEST_F(VellumoTest, TemplateLoadKeepsNewIdentity)

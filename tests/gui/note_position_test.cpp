@@ -7,7 +7,6 @@
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
-#include "vellumo/note/window_place.h"
 
 namespace {
 
@@ -33,8 +32,7 @@ protected:
     bool AllShownWhereStored(NoteFrame* frame) const
     {
         for (NoteWidget* note : frame->m_notes) {
-            wxPoint onScreen;
-            if (!QueryScreenPosition(note, onScreen) || onScreen != StoredPlace(note))
+            if (!ShownAt(note, StoredPlace(note)))
                 return false;
         }
         return frame->m_notes.size() == m_places.size();
@@ -124,9 +122,7 @@ TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)
     note->GetEventHandler()->ProcessEvent(up);
 
     EXPECT_TRUE(note->IsModified());
-    wxPoint onScreen;
-    EXPECT_TRUE(PumpUntil([&] { return QueryScreenPosition(note, onScreen) && onScreen == target; }))
-        << onScreen.x << "," << onScreen.y;
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(note, target); }));
     ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
     NoteFile stored;
     ASSERT_TRUE(ReadNote(note->GetFileName(), stored));

@@ -64,9 +64,9 @@ TEST_F(VellumoTest, ReloadMakesTheDesktopFollowTheNotesDirectory)
     ASSERT_EQ(FindAll(frame, "To show").size(), 1u);
     EXPECT_TRUE(FindAll(frame, "To show")[0]->IsShown());
     ASSERT_EQ(FindAll(frame, "Moved").size(), 1u);
-    EXPECT_EQ(FindAll(frame, "Moved")[0]->GetPosition(), wxPoint(0, 0));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(FindAll(frame, "Moved")[0], wxPoint(0, 0)); }));
     ASSERT_EQ(FindAll(frame, "Same").size(), 1u);
-    EXPECT_EQ(FindAll(frame, "Same")[0]->GetPosition(), wxPoint(300, 100));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(FindAll(frame, "Same")[0], wxPoint(300, 100)); }));
     EXPECT_EQ(frame->m_notes.size(), 3u);
     // The hidden note closed without losing its mark.
     NoteFile hidden;

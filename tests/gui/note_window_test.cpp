@@ -117,6 +117,7 @@ TEST_F(NoteWindowTest, DraggingTheTitleMovesTheNote)
     const wxPoint before = m_note->GetPosition();
     DragFrom(m_note->m_titleText, wxPoint(5, 5), 70, 40);
     EXPECT_EQ(m_note->GetPosition(), before + wxPoint(70, 40));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(m_note, before + wxPoint(70, 40)); }));
     EXPECT_TRUE(m_note->IsModified());
 }
 
@@ -142,7 +143,7 @@ TEST_F(NoteWindowTest, ModifiedNoteSavesOnDeactivation)
 TEST_F(NoteWindowTest, UnmodifiedNoteDoesNotRewriteItsFile)
 {
     // Start from a settled note: the window manager's placement moves are not under test.
-    ASSERT_TRUE(PumpUntil([&] { return m_note->GetPosition() == wxPoint(400, 300); }));
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_note, wxPoint(400, 300)); }));
     m_note->GetBody()->DiscardEdits();
     std::string before;
     ASSERT_TRUE(ReadWholeFile(NotePath("20260101120000"), before));

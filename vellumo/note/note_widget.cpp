@@ -192,7 +192,7 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // so the window manager never applies its own placement, even to a note
     // stored at (0, 0).
     CentreOnScreen(wxBOTH);
-    m_place = GetPosition();
+    m_place = wxPoint(m_x, m_y);
     SetMinimized(false);
     SetOpacity(9, true);
 
@@ -872,6 +872,14 @@ void NoteWidget::MoveTo(const wxPoint& place)
     Move(place);
 }
 
+void NoteWidget::DoGetPosition(int* x, int* y) const
+{
+    if (x)
+        *x = m_place.x;
+    if (y)
+        *y = m_place.y;
+}
+
 bool NoteWidget::Show(bool show)
 {
     // Hiding moves the hidden window to the toolkit's last known position, so
@@ -896,16 +904,10 @@ void NoteWidget::OnMove(wxMoveEvent& event)
     wxPoint actual;
     if (!QueryScreenPosition(this, actual))
         return;
-    if (actual != reported) {
-        // A passing place from re-mapping or reparenting: keep the toolkit's
-        // idea of the position true, and the stored place as it is.
-        m_x = actual.x;
-        m_y = actual.y;
-        return;
-    }
-    // The window manager moved the note while a button is held (Alt+drag):
-    // that is the user's move. Its placement at mapping time is not.
-    if (!HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) {
+    // A passing place from re-mapping or reparenting is not where the note
+    // is. The window manager moving the note while a button is held (Alt+drag)
+    // is the user's move; its placement at mapping time is not.
+    if (actual == reported && !HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) {
         m_place = actual;
         MarkModified();
     }

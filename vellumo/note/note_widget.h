@@ -72,6 +72,10 @@ public:
     wxVisualAttributes GetDefaultAttributes() const override;
 
     bool Show(bool show = true) override;
+    /// A note is where its place is. The toolkit's own idea can be a passing
+    /// place from the window manager's configure events while it re-maps the
+    /// window, and GTK does not always correct it afterwards.
+    void DoGetPosition(int* x, int* y) const override;
     bool SetBackgroundColour(const wxColour& colour) override;
     bool SetForegroundColour(const wxColour& colour) override;
     virtual bool SetTitleColour(const wxColour& colour);
