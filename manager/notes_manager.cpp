@@ -558,6 +558,14 @@ bool NotesManager::WriteNoteEntry(NoteEntry& entry)
     return true;
 }
 
+void NotesManager::TakeEntryFromDisk(NoteEntry& entry)
+{
+    // The note program may have saved the note since the list was read (it
+    // saves as the user types, and as the Manager takes the focus from it).
+    if (RereadEntry(entry))
+        ShowEntry(&entry);
+}
+
 void NotesManager::ToggleHidden()
 {
     BusyScope busy(*this);
@@ -565,6 +573,7 @@ void NotesManager::ToggleHidden()
     NoteEntry* entry = EntryAt(row);
     if (!entry)
         return;
+    TakeEntryFromDisk(*entry);
     ToggleHiddenFlag(entry->note.header);
     m_preview->MarkDirty();
     UpdateNoteRow(row);
@@ -581,6 +590,7 @@ void NotesManager::ResetPosition()
     if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
                   wxYES_NO | wxICON_QUESTION))
         return;
+    TakeEntryFromDisk(*entry);
     ::ResetPosition(entry->note.header);
     m_preview->MarkDirty();
     UpdateNoteRow(row);

@@ -67,6 +67,8 @@ public:
     /// Stamps and writes the entry; on success tells the note program to reload.
     bool WriteNoteEntry(NoteEntry& entry);
     void DeleteNotes();
+    /// Re-reads the entry's file before an in-place change and shows what it holds.
+    void TakeEntryFromDisk(NoteEntry& entry);
     void ToggleHidden();
     void ResetPosition();
 

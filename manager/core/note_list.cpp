@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -130,6 +131,15 @@ void ResetPosition(NoteFileHeader& header)
 {
     header.x = 0;
     header.y = 0;
+}
+
+bool RereadEntry(NoteEntry& entry)
+{
+    NoteFile fresh;
+    if (ReadNoteFile(entry.Path(), fresh) != NoteReadResult::Ok)
+        return false;
+    entry.note = std::move(fresh);
+    return true;
 }
 
 WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now)

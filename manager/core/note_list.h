@@ -64,6 +64,11 @@ NotesListing ReadNotesDirectory(const std::string& dir);
 void ToggleHiddenFlag(NoteFileHeader& header);
 void ResetPosition(NoteFileHeader& header);
 
+/// Takes the note as it is on disk now, when the file can be read. An in-place
+/// change (the hidden mark, the position) starts from it, so that it never
+/// writes an older copy back over what the note program saved meanwhile.
+bool RereadEntry(NoteEntry& entry);
+
 /// Stamps modified with now and writes the entry to its file, crash-safely. The
 /// lengths and the time stay in the entry even when the write fails.
 WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now);

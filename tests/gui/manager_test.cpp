@@ -464,3 +464,35 @@ TEST_F(ManagerTest, PendingWriteKeepsABodyThePreviewCannotRead)
     EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
     EXPECT_EQ(stored.body, unreadable.body);
 }
+
+TEST_F(ManagerTest, InPlaceChangesStartFromWhatTheNoteProgramSavedMeanwhile)
+{
+    WriteNote("01", MakeNoteFile("Target", "original text"));
+    NotesManager* manager = StartManager();
+    FocusRow(0);
+    ASSERT_EQ(manager->GetPreview()->GetValue(), "original text");
+
+    // The note program saves the user's typing after the list was read.
+    NoteFile typed = MakeNoteFile("Target", "original text one");
+    typed.header.x = 321;
+    WriteNote("01", typed);
+
+    wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
+    manager->ProcessWindowEvent(toggle);
+    NoteFile stored;
+    ASSERT_TRUE(ReadNote("01", stored));
+    EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
+    EXPECT_EQ(stored.body, typed.body);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "original text one");
+
+    WriteNote("01", typed);  // saved again, not hidden, still at x = 321
+    {
+        QuestionHook yes(wxID_YES);
+        wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
+        manager->ProcessWindowEvent(reset);
+    }
+    ASSERT_TRUE(ReadNote("01", stored));
+    EXPECT_EQ(stored.header.x, 0);
+    EXPECT_FALSE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
+    EXPECT_EQ(stored.body, typed.body);
+}
