@@ -74,6 +74,22 @@ bool ShownAt(wxWindow* window, const wxPoint& place)
     return QueryScreenPosition(window, onScreen) && onScreen == place;
 }
 
+wxString RichTextDocument(const wxString& content)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\">" + content + "</richtext>\n";
+}
+
+wxString NestedElements(const wxString& name, int depth, const wxString& inside)
+{
+    wxString xml;
+    for (int i = 0; i < depth; ++i)
+        xml << '<' << name << '>';
+    xml << inside;
+    for (int i = 0; i < depth; ++i)
+        xml << "</" << name << '>';
+    return xml;
+}
+
 wxString BodyXml(const wxString& text)
 {
     wxString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"

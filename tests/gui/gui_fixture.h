@@ -49,6 +49,11 @@ protected:
     }
 };
 
+/// A rich-text document around the given content.
+wxString RichTextDocument(const wxString& content);
+/// `inside` wrapped in `depth` elements named `name`.
+wxString NestedElements(const wxString& name, int depth, const wxString& inside);
+
 /// A rich-text body with one plain paragraph per line of text.
 wxString BodyXml(const wxString& text);
 

@@ -5,26 +5,6 @@
 #include "manager/notes_manager.h"
 #include "tests/gui/manager_fixture.h"
 
-namespace {
-
-wxString Document(const wxString& content)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\">" + content + "</richtext>\n";
-}
-
-wxString Nested(int depth, const wxString& inside)
-{
-    wxString xml;
-    for (int i = 0; i < depth; ++i)
-        xml << "<paragraphlayout>";
-    xml << inside;
-    for (int i = 0; i < depth; ++i)
-        xml << "</paragraphlayout>";
-    return xml;
-}
-
-} // namespace
-
 TEST_F(ManagerTest, PreviewShowsBodiesInTheShapeTheControlLaysOut)
 {
     struct Preview {
@@ -32,12 +12,13 @@ TEST_F(ManagerTest, PreviewShowsBodiesInTheShapeTheControlLaysOut)
         wxString body;
         wxString shown;
     };
+    const wxString deep = "<paragraph><text>deep</text></paragraph>";
     const Preview previews[] = {
-        {"A nested", Document(Nested(3, "<paragraph><text>deep</text></paragraph>")), "deep"},
-        {"B loose", Document("<paragraphlayout><text>loose</text><paragraph><text>kept</text></paragraph>"
+        {"A nested", RichTextDocument(NestedElements("paragraphlayout", 3, deep)), "deep"},
+        {"B loose", RichTextDocument("<paragraphlayout><text>loose</text><paragraph><text>kept</text></paragraph>"
                              "</paragraphlayout>"),
          "loose\nkept"},
-        {"C too deep", Document(Nested(50000, "<paragraph><text>deep</text></paragraph>")), ""},
+        {"C too deep", RichTextDocument(NestedElements("paragraphlayout", 50000, deep)), ""},
     };
     for (const Preview& preview : previews) {
         NoteFile note = MakeNoteFile(preview.title);

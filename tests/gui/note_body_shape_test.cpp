@@ -23,18 +23,6 @@ wxString Document(const wxString& content)
            content + "</richtext>\n";
 }
 
-/// `inside` wrapped in `depth` elements named `name`.
-wxString Nested(const wxString& name, int depth, const wxString& inside)
-{
-    wxString xml;
-    for (int i = 0; i < depth; ++i)
-        xml << '<' << name << '>';
-    xml << inside;
-    for (int i = 0; i < depth; ++i)
-        xml << "</" << name << '>';
-    return xml;
-}
-
 /// A small red square as the handler stores pictures: PNG bytes in hex digits.
 wxString PngImageElement()
 {
@@ -59,7 +47,7 @@ struct ShapeCase {
 
 const ShapeCase SHAPES[] = {
     {"LayoutThreeDeep",
-     [] { return Document(Nested("paragraphlayout", 3, "<paragraph><text>deep</text></paragraph>")); }, "deep"},
+     [] { return Document(NestedElements("paragraphlayout", 3, "<paragraph><text>deep</text></paragraph>")); }, "deep"},
     {"TextOutsideParagraph", [] { return Document("<paragraphlayout><text>loose</text></paragraphlayout>"); },
      "loose"},
     {"TextUnderRoot", [] { return Document("<text>bare</text>"); }, "bare"},

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "common/platform/rich_text_body.h"
+#include "tests/gui/gui_fixture.h"
 
 namespace {
 
@@ -49,25 +50,9 @@ const wxString FORMATTED_BODY =
     "  </paragraphlayout>\n"
     "</richtext>\n";
 
-wxString Document(const wxString& content)
-{
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\">" + content + "</richtext>\n";
-}
-
 wxString Paragraph(const wxString& text)
 {
     return "<paragraph><text>" + text + "</text></paragraph>";
-}
-
-wxString Nested(const wxString& name, int depth, const wxString& inside)
-{
-    wxString xml;
-    for (int i = 0; i < depth; ++i)
-        xml << '<' << name << '>';
-    xml << inside;
-    for (int i = 0; i < depth; ++i)
-        xml << "</" << name << '>';
-    return xml;
 }
 
 wxString SaveXml(wxRichTextBuffer& buffer)
@@ -119,15 +104,15 @@ TEST(RichTextBodyTest, RefusesWhatItCannotReadAndLeavesTheBufferEmpty)
     const BodyCase cases[] = {
         {"plain text", "milk and eggs"},
         {"unclosed", "<?xml version=\"1.0\"?>\n<richtext><paragraphlayout>" + paragraph},
-        {"NUL", Document("<paragraphlayout>" + Paragraph("mi" + wxString(1, wxUniChar(0)) + "lk") +
+        {"NUL", RichTextDocument("<paragraphlayout>" + Paragraph("mi" + wxString(1, wxUniChar(0)) + "lk") +
                          "</paragraphlayout>")},
         {"wrong root", "<?xml version=\"1.0\"?>\n<html><body><p>milk</p></body></html>"},
-        {"too deep", Document(Nested("paragraphlayout", 100, paragraph))},
-        {"too deep in a text", Document("<paragraph><text>" + Nested("b", 100, "milk") + "</text></paragraph>")},
+        {"too deep", RichTextDocument(NestedElements("paragraphlayout", 100, paragraph))},
+        {"too deep in a text", RichTextDocument("<paragraph><text>" + NestedElements("b", 100, "milk") + "</text></paragraph>")},
         {"document type",
          "<!DOCTYPE richtext [<!ENTITY m \"milk\">]>\n<richtext>" + Paragraph("&m;") + "</richtext>"},
-        {"undefined entity", Document(Paragraph("&milk;"))},
-        {"second root", Document(paragraph) + "<richtext/>"},
+        {"undefined entity", RichTextDocument(Paragraph("&milk;"))},
+        {"second root", RichTextDocument(paragraph) + "<richtext/>"},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,25 +144,25 @@ TEST(RichTextBodyTest, ReadsWellShapedDocumentsAsWxDoes)
 {
     const wxString layout = "<paragraphlayout textcolor=\"#102030\" fontpointsize=\"12\">";
     const BodyCase cases[] = {
-        {"text starting with a line break", Document(layout + Paragraph("\nmilk\r\neggs\n") + "</paragraphlayout>")},
-        {"white space only", Document(layout + Paragraph(" \t ") + "</paragraphlayout>")},
-        {"quotes", Document(layout + Paragraph("\"\" milk \"\"") + Paragraph("\"") + "</paragraphlayout>")},
-        {"comment in a text", Document(layout + Paragraph("mi<!-- eggs -->lk<!-- -->  \n bread") +
+        {"text starting with a line break", RichTextDocument(layout + Paragraph("\nmilk\r\neggs\n") + "</paragraphlayout>")},
+        {"white space only", RichTextDocument(layout + Paragraph(" \t ") + "</paragraphlayout>")},
+        {"quotes", RichTextDocument(layout + Paragraph("\"\" milk \"\"") + Paragraph("\"") + "</paragraphlayout>")},
+        {"comment in a text", RichTextDocument(layout + Paragraph("mi<!-- eggs -->lk<!-- -->  \n bread") +
                                        "</paragraphlayout>")},
-        {"CDATA", Document(layout + Paragraph("a<![CDATA[<b> & ]]>  <![CDATA[]]>b") + "</paragraphlayout>")},
-        {"instruction in a text", Document(layout + Paragraph("a<?pi data?>\n b") + "</paragraphlayout>")},
+        {"CDATA", RichTextDocument(layout + Paragraph("a<![CDATA[<b> & ]]>  <![CDATA[]]>b") + "</paragraphlayout>")},
+        {"instruction in a text", RichTextDocument(layout + Paragraph("a<?pi data?>\n b") + "</paragraphlayout>")},
         {"entities and character references",
-         Document(layout + Paragraph("&lt;&amp;&gt;&quot;&apos;&#10;&#x263A;&#32;x") + "</paragraphlayout>")},
+         RichTextDocument(layout + Paragraph("&lt;&amp;&gt;&quot;&apos;&#10;&#x263A;&#32;x") + "</paragraphlayout>")},
         {"properties",
-         Document(layout + "<properties><property name=\"a\" type=\"long\" value=\"7\"/></properties>"
+         RichTextDocument(layout + "<properties><property name=\"a\" type=\"long\" value=\"7\"/></properties>"
                            "<paragraph><properties><property name=\"b\" type=\"bool\" value=\"1\"/></properties>"
                            "<text><properties><property name=\"c\" type=\"wxString\" value=\"x\"/></properties>"
                            "\n   milk</text></paragraph></paragraphlayout>")},
-        {"two layouts", Document(layout + Paragraph("milk") + "</paragraphlayout><paragraphlayout alignment=\"2\">" +
+        {"two layouts", RichTextDocument(layout + Paragraph("milk") + "</paragraphlayout><paragraphlayout alignment=\"2\">" +
                                  Paragraph("eggs") + "</paragraphlayout>")},
-        {"unknown elements", Document("<richtext-version/>" + layout + "<unknown>" + Paragraph("x") +
+        {"unknown elements", RichTextDocument("<richtext-version/>" + layout + "<unknown>" + Paragraph("x") +
                                       "</unknown>" + Paragraph("milk<b>bold</b>") + "</paragraphlayout>")},
-        {"empty paragraph and text", Document(layout + "<paragraph/><paragraph><text/></paragraph></paragraphlayout>")},
+        {"empty paragraph and text", RichTextDocument(layout + "<paragraph/><paragraph><text/></paragraph></paragraphlayout>")},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,19 +178,19 @@ TEST(RichTextBodyTest, NestedBoxesAndLooseLeavesBecomeTopLevelParagraphsInOrder)
         wxString text;
     };
     const FlattenCase cases[] = {
-        {"layouts", Document(Nested("paragraphlayout", 20, Paragraph("a") + Paragraph("b"))), "a\nb"},
+        {"layouts", RichTextDocument(NestedElements("paragraphlayout", 20, Paragraph("a") + Paragraph("b"))), "a\nb"},
         {"text box in a paragraph",
-         Document("<paragraphlayout><paragraph><text>a</text><textbox>" + Paragraph("b") +
+         RichTextDocument("<paragraphlayout><paragraph><text>a</text><textbox>" + Paragraph("b") +
                   "</textbox><text>c</text></paragraph></paragraphlayout>"),
          "a\nb\nc"},
         {"paragraph in a paragraph",
-         Document("<paragraphlayout><paragraph><text>a</text>" + Paragraph("b") +
+         RichTextDocument("<paragraphlayout><paragraph><text>a</text>" + Paragraph("b") +
                   "<text>c</text></paragraph></paragraphlayout>"),
          "a\nb\nc"},
-        {"table", Document("<paragraphlayout><paragraph><text>a</text><table rows=\"1\" cols=\"2\"><cell>" +
+        {"table", RichTextDocument("<paragraphlayout><paragraph><text>a</text><table rows=\"1\" cols=\"2\"><cell>" +
                            Paragraph("b") + "</cell><cell><text>c</text></cell></table></paragraph></paragraphlayout>"),
          "a\nb\nc"},
-        {"loose leaves", Document("<text>a</text><paragraphlayout><text>b</text><symbol>33</symbol>" +
+        {"loose leaves", RichTextDocument("<text>a</text><paragraphlayout><text>b</text><symbol>33</symbol>" +
                                   Paragraph("c") + "<field fieldtype=\"x\">" + Paragraph("in field") +
                                   "</field></paragraphlayout>"),
          "a\nb!\nc\n"},
@@ -228,7 +213,7 @@ TEST(RichTextBodyTest, NestedBoxesAndLooseLeavesBecomeTopLevelParagraphsInOrder)
 TEST(RichTextBodyTest, TextGoesOnAfterABoxWithTheParagraphsAttributes)
 {
     wxRichTextBuffer buffer;
-    ASSERT_TRUE(LoadRichTextBody(buffer, Document("<paragraphlayout><paragraph alignment=\"2\"><text>a</text>"
+    ASSERT_TRUE(LoadRichTextBody(buffer, RichTextDocument("<paragraphlayout><paragraph alignment=\"2\"><text>a</text>"
                                                   "<textbox>" + Paragraph("b") + "</textbox><text>c</text>"
                                                   "</paragraph></paragraphlayout>")));
     ASSERT_EQ(buffer.GetChildCount(), 3u);
@@ -251,7 +236,7 @@ TEST(RichTextBodyTest, LongTextReadsWholeInLinearTime)
     }
     text << "end";
     escaped << "end";
-    const wxString xml = Document("<paragraphlayout><paragraph><text>" + escaped + "</text></paragraph></paragraphlayout>");
+    const wxString xml = RichTextDocument("<paragraphlayout><paragraph><text>" + escaped + "</text></paragraph></paragraphlayout>");
 
     wxStopWatch watch;
     wxRichTextBuffer buffer;
@@ -282,13 +267,13 @@ TEST(RichTextBodyTest, DeclaredEncodingLeavesTheTextAsItIs)
 TEST(RichTextBodyTest, NumbersNamingNoCharacterReadAsReplacementCharacters)
 {
     const BodyCase cases[] = {
-        {"symbols", Document(Paragraph("a") + "<paragraph><symbol>0</symbol><symbol>-5</symbol><symbol>55296</symbol>"
+        {"symbols", RichTextDocument(Paragraph("a") + "<paragraph><symbol>0</symbol><symbol>-5</symbol><symbol>55296</symbol>"
                                               "<symbol>1114112</symbol><symbol>99999999999</symbol></paragraph>")},
-        {"bullet of the layout", Document("<paragraphlayout bulletstyle=\"512\" bulletsymbol=\"0\">" +
+        {"bullet of the layout", RichTextDocument("<paragraphlayout bulletstyle=\"512\" bulletsymbol=\"0\">" +
                                           Paragraph("a") + "</paragraphlayout>")},
-        {"bullet of a paragraph", Document("<paragraph bulletstyle=\"512\" bulletsymbol=\"-5\"><text>a</text>"
+        {"bullet of a paragraph", RichTextDocument("<paragraph bulletstyle=\"512\" bulletsymbol=\"-5\"><text>a</text>"
                                            "</paragraph>")},
-        {"bullet of a field", Document("<paragraph><text>a</text><field bulletsymbol=\"57344000\"/></paragraph>")},
+        {"bullet of a field", RichTextDocument("<paragraph><text>a</text><field bulletsymbol=\"57344000\"/></paragraph>")},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,7 +308,7 @@ TEST(RichTextBodyTest, ValuesTheHandlerCannotReadAreMadeReadableOrLeftOut)
 
     wxRichTextBuffer buffer;
     ASSERT_TRUE(LoadRichTextBody(
-        buffer, Document("<paragraph><text textcolor=\"#ff8000\">a</text><text textcolor=\"#GG0000\" bgcolor=\"#12\">"
+        buffer, RichTextDocument("<paragraph><text textcolor=\"#ff8000\">a</text><text textcolor=\"#GG0000\" bgcolor=\"#12\">"
                          "b</text>" + image + hex + "</data></image>" + image + "not hex</data></image>"
                          "<text><properties><property type=\"long\" value=\"1\"/><property name=\"kept\" "
                          "type=\"long\" value=\"2\"/></properties>c</text></paragraph>")));
