@@ -19,26 +19,13 @@
 #include <wx/init.h>
 
 #include "bench/bench_data.h"
-#include "common/platform/user_paths.h"
+#include "bench/bench_app.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        SetAppName(VELLUMO_APP_NAME);
-        wxImage::AddHandler(new wxPNGHandler);
-        return true;
-    }
-
-protected:
-    wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
-};
 
 void Pump(int rounds)
 {

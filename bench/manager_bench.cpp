@@ -23,7 +23,7 @@
 #include <wx/log.h>
 
 #include "bench/startup_notes.h"
-#include "common/platform/user_paths.h"
+#include "bench/bench_app.h"
 #include "common/platform/wx_text.h"
 #include "common/utf16.h"
 #include "manager/core/note_list.h"
@@ -34,20 +34,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-class BenchApp : public wxApp {
-public:
-    bool OnInit() override
-    {
-        SetAppName(VELLUMO_APP_NAME);
-        wxImage::AddHandler(new wxPNGHandler);
-        wxImage::AddHandler(new wxXPMHandler);
-        return true;
-    }
-
-protected:
-    wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
-};
 
 double Median(std::vector<double> v)
 {
