@@ -1,9 +1,11 @@
 // The real note program as a user meets it: start-up, windows on screen, signals and a lost display.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -197,6 +199,115 @@ TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
     EXPECT_EQ(kill(first, 0), 0);
 }
 
+// The notes' texts by file name, read after the program has ended.
+std::map<std::string, std::string> BodiesIn(const std::string& dir)
+{
+    std::map<std::string, std::string> bodies;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        NoteFile file;
+        if (entry.is_regular_file() && ReadNoteFile(entry.path().string(), file) == NoteReadResult::Ok)
+            bodies[entry.path().filename().string()] = Utf16ToUtf8(file.body);
+    }
+    return bodies;
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+// A click on the tray icon makes a note that takes the keyboard at once, even
+// while another note is being typed into, and notes made one after another
+// cascade instead of covering each other.
+TEST_F(VellumoProcessTest, TrayClicksOpenNotesThatTakeTheTyping)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Stored", 300, 200, 200, 150);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Stored").size() == 1; }));
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+    const std::string tray = Windows(pid, "vellumo")[0];
+    const std::string stored = Windows(pid, "Stored")[0];
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{stored}; }));
+    Capture("xdotool type --delay 20 'stored text'");
+
+    std::vector<std::string> made;
+    for (const std::string text : {"first new", "second new"}) {
+        Capture("xdotool mousemove --window " + tray + " 8 8 click 1");
+        std::string note;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const std::string& id : Windows(pid, "Note")) {
+                if (std::find(made.begin(), made.end(), id) == made.end())
+                    note = id;
+            }
+            return !note.empty();
+        }));
+        made.push_back(note);
+        EXPECT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{note}; }))
+            << text;
+        Capture("xdotool type --delay 20 '" + text + "'");
+    }
+    const Geometry first = WindowGeometry(made[0]);
+    const Geometry second = WindowGeometry(made[1]);
+    EXPECT_EQ(second.x - first.x, 24);
+    EXPECT_EQ(second.y - first.y, 24);
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    const auto bodies = BodiesIn(m_user + "/notes");
+    ASSERT_EQ(bodies.size(), 3u);
+    EXPECT_TRUE(Contains(bodies.at("20260101090000"), "stored text"));
+    EXPECT_FALSE(Contains(bodies.at("20260101090000"), "new"));
+    int firsts = 0, seconds = 0;
+    for (const auto& [name, body] : bodies) {
+        firsts += Contains(body, "first new") && !Contains(body, "second");
+        seconds += Contains(body, "second new") && !Contains(body, "first");
+    }
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(seconds, 1);
+}
+
+// "Bring to Front" from the tray menu lifts the notes and leaves the typing
+// where it was; while the exit question is open, the icon does nothing.
+TEST_F(VellumoProcessTest, TrayMenuKeepsTheTypingAndWaitsForTheExitQuestion)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Typed in", 300, 200, 200, 150);
+    WriteNote("20260101090001", "Other", 700, 200, 200, 150);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Other").size() == 1 && Windows(pid, "vellumo").size() == 1; }));
+    const std::string tray = Windows(pid, "vellumo")[0];
+    const std::string typed = Windows(pid, "Typed in")[0];
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{typed}; }));
+    Capture("xdotool type --delay 20 'before '");
+    // "Bring to &Front" by its mnemonic.
+    Capture("xdotool mousemove --window " + tray + " 8 8 click 3 sleep 0.5 key f sleep 0.5");
+    EXPECT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{typed}; }));
+    Capture("xdotool type --delay 20 'after'");
+
+    // "E&xit" asks first; a click on the icon meanwhile makes no note.
+    Capture("xdotool mousemove --window " + tray + " 8 8 click 3 sleep 0.5 key x");
+    std::vector<std::string> question;
+    ASSERT_TRUE(WaitFor([&] { return !(question = Windows(pid, "Corvel Vellumo")).empty(); }));
+    Capture("xdotool mousemove --window " + tray + " 8 8 click 1 sleep 1");
+    EXPECT_TRUE(Windows(pid, "Note").empty());
+    Capture("xdotool windowactivate --sync " + question[0] + " key --clearmodifiers alt+n");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Corvel Vellumo").empty(); }));
+    // The program goes on, and the icon works again.
+    Capture("xdotool mousemove --window " + tray + " 8 8 click 1");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    const auto bodies = BodiesIn(m_user + "/notes");
+    EXPECT_TRUE(Contains(bodies.at("20260101090000"), "before after"));
+    EXPECT_FALSE(Contains(bodies.at("20260101090001"), "after"));
+}
+
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.
@@ -212,6 +323,17 @@ TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
     for (const std::string& dir : {m_root + "/data", m_user, m_user + "/notes", m_user + "/templates"})
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_EQ(fs::status(m_user + "/configs.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Ending at once with nothing on screen must not look like a crash.
+TEST_F(VellumoProcessTest, FirstStartSaysWhyItEnds)
+{
+    const std::string out = Capture(VELLUMO + " 2>&1");
+    EXPECT_TRUE(Contains(out, "there are no settings at " + m_user + "/configs.dat yet")) << out;
+    EXPECT_TRUE(Contains(out, "Start it again")) << out;
+    // The second start runs.
+    const pid_t pid = Start();
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
 }
 
 // Started by name from a desktop entry, the program gets argv[0] "vellumo" and

@@ -111,7 +111,9 @@ TEST_F(VellumoTest, SettingsAreReadAtStart)
     EXPECT_EQ(frame->m_defaultTemplate, "Daily");
 }
 
-TEST_F(VellumoTest, ExitAnsweredNoChangesNothing)
+// "No", and the question closed without an answer (Escape, the window's close
+// button), both keep the program running.
+TEST_F(VellumoTest, ExitNotAnsweredYesChangesNothing)
 {
     WriteDefaultConfig(1);
     WriteNote("20260101120000", MakeNoteFile("Stay"));
@@ -121,15 +123,18 @@ TEST_F(VellumoTest, ExitAnsweredNoChangesNothing)
     note->GetBody()->WriteText("typed");
     const std::string configBefore = ConfigBytes(UserDir());
 
-    bool closed = true;
-    wxTEST_DIALOG(closed = frame->Close(false),
-                  wxExpectModal<wxMessageDialog>(wxNO).Describe("exit question"));
-    Pump();
-    EXPECT_FALSE(closed);
-    ASSERT_EQ(g_noteFrame, frame);
-    EXPECT_EQ(frame->m_notes.size(), 1u);
-    EXPECT_TRUE(note->IsModified());
-    EXPECT_EQ(ConfigBytes(UserDir()), configBefore);
+    for (const int answer : {wxID_NO, wxID_CANCEL}) {
+        SCOPED_TRACE(answer);
+        bool closed = true;
+        wxTEST_DIALOG(closed = frame->Close(false),
+                      wxExpectModal<wxMessageDialog>(answer).Describe("exit question"));
+        Pump();
+        EXPECT_FALSE(closed);
+        ASSERT_EQ(g_noteFrame, frame);
+        EXPECT_EQ(frame->m_notes.size(), 1u);
+        EXPECT_TRUE(note->IsModified());
+        EXPECT_EQ(ConfigBytes(UserDir()), configBefore);
+    }
 }
 
 TEST_F(VellumoTest, ExitAnsweredYesSavesNotesAndSettings)

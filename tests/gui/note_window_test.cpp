@@ -1,6 +1,7 @@
 // The note window's chrome: minimise, grips, dragging, and saving on focus loss and close.
 #include <regex>
 
+#include <gtk/gtk.h>
 #include <wx/uiaction.h>
 
 #include "common/platform/wx_text.h"
@@ -71,7 +72,8 @@ TEST_F(NoteWindowTest, MinimiseShowsTitleStripAndExpandRestores)
     ClickButton(m_note->m_minimizeButton);
     Pump();
     EXPECT_FALSE(m_note->IsMinimized());
-    EXPECT_EQ(m_note->GetSize(), wxSize(200, 150));
+    // The window manager's notice of the strip's size can still be on its way.
+    EXPECT_TRUE(PumpUntil([&] { return m_note->GetSize() == wxSize(200, 150); })) << m_note->GetSize().y;
     EXPECT_TRUE(m_note->GetBody()->IsShown());
     EXPECT_FALSE(m_note->m_titleGrip->IsEnabled());
 
@@ -96,6 +98,21 @@ TEST_F(NoteWindowTest, CornerGripResizesDownToItsMinimums)
     DragFrom(grip, wxPoint(8, 8), -400, 90);
     EXPECT_EQ(m_note->GetSize(), wxSize(100, 153));
     EXPECT_EQ(m_note->GetExpandedSize(), wxSize(100, 153));
+}
+
+// A title too long for the narrowest note ends in an ellipsis before the buttons.
+TEST_F(NoteWindowTest, LongTitleStopsShortOfTheButtonsAtTheMinimumWidth)
+{
+    ASSERT_TRUE(PumpUntil([&] { return m_note->AreButtonsShown(); }));
+    m_note->SetTitleLabel("A title far longer than any note this narrow could show in full");
+    DragFrom(m_note->m_cornerGrip, wxPoint(8, 8), -400, 0);
+    ASSERT_EQ(m_note->GetSize().x, 100);
+    Pump(100);
+    const wxRect title = m_note->m_titleText->GetRect();
+    EXPECT_LT(title.GetRight(), m_note->m_minimizeButton->GetPosition().x);
+    GtkWidget* label = m_note->m_titleText->GetHandle();
+    ASSERT_TRUE(GTK_IS_LABEL(label));
+    EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
 }
 
 TEST_F(NoteWindowTest, TitleGripChangesOnlyTheWidthOfAMinimisedNote)

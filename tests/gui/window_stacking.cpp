@@ -46,3 +46,26 @@ bool StackedAbove(wxWindow* upper, wxWindow* lower)
     const auto low = std::find(order.begin(), order.end(), Xid(lower));
     return up != order.end() && low != order.end() && up > low;
 }
+
+bool HasWindowState(wxWindow* window, const char* state)
+{
+    const Window xid = Xid(window);
+    if (!xid)
+        return false;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Atom property = XInternAtom(display, "_NET_WM_STATE", False);
+    const Atom wanted = XInternAtom(display, state, False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, xid, property, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}

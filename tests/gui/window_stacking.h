@@ -5,3 +5,6 @@ class wxWindow;
 
 /// True when both windows are managed and `upper` is stacked above `lower`.
 bool StackedAbove(wxWindow* upper, wxWindow* lower);
+
+/// True when the window manager lists `state` (e.g. "_NET_WM_STATE_ABOVE") in the window's _NET_WM_STATE.
+bool HasWindowState(wxWindow* window, const char* state);

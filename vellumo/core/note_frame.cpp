@@ -6,18 +6,21 @@
 
 #include <wx/app.h>
 #include <wx/dir.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
 #include "common/config_file.h"
+#include "common/note_placement.h"
 #include "common/platform/wx_text.h"
 #include "common/user_data_dir.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/note_widget.h"
+#include "vellumo/note/window_raise.h"
 
 unsigned int g_updateMessage = 0;
 NoteFrame* g_noteFrame = nullptr;
@@ -94,7 +97,7 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
     if (!fromTemplate && !name.empty()) {
         if (NoteWidget* open = FindNoteByFileName(name)) {
             open->Show();
-            open->Raise();
+            ActivateWhenMapped(open);
             return open;
         }
     }
@@ -102,11 +105,36 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
     if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
         return nullptr;
+    if (fromTemplate)
+        PlaceClearOfOpenNotes(note);
     note->Show();
     m_notes.push_back(note);
-    if (fromTemplate)
+    if (fromTemplate) {
+        // A note the user asked for: the others come forward with it, and it
+        // ends on top of them with the caret in its body, ready for typing.
         BringToFront();
+        ActivateWhenMapped(note);
+    }
     return note;
+}
+
+void NoteFrame::PlaceClearOfOpenNotes(NoteWidget* note) const
+{
+    // Far enough for the title row of the note beneath to show.
+    constexpr int CASCADE_STEP = NOTE_MINIMIZED_HEIGHT + 3;
+    std::vector<ScreenPoint> taken;
+    for (const NoteWidget* other : m_notes) {
+        if (other->IsShown())
+            taken.push_back(ScreenPoint{other->GetPlace().x, other->GetPlace().y});
+    }
+    const wxPoint wanted = note->GetPlace();
+    const int display = wxDisplay::GetFromPoint(wanted);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
+    const wxSize size = note->GetSize();
+    const ScreenPoint place = CascadePlace(ScreenPoint{wanted.x, wanted.y}, size.x, size.y, taken,
+                                           ScreenRect{area.x, area.y, area.width, area.height}, CASCADE_STEP);
+    if (place.x != wanted.x || place.y != wanted.y)
+        note->MoveTo(wxPoint(place.x, place.y));
 }
 
 NoteWidget* NoteFrame::CreateDefaultNote()
@@ -194,9 +222,11 @@ void NoteFrame::BringToFront()
     // X11 window managers do not carry transient windows into the owner's
     // stacking band the way owned windows follow their owner elsewhere, so
     // each note is raised on its own; none of them stays on top afterwards.
+    // A raise that activated would hand the keyboard focus from note to note
+    // and leave it on the last one; the focus stays where the user had it.
     for (NoteWidget* note : m_notes) {
         if (note->IsShown())
-            note->Raise();
+            RaiseWithoutActivating(note);
     }
 }
 
@@ -211,7 +241,12 @@ void NoteFrame::FocusNextNote(NoteWidget* note, int step)
         i = 0;
     else if (i < 0)
         i = count - 1;
-    m_notes[static_cast<size_t>(i)]->GetBody()->SetFocusFromKbd();
+    NoteWidget* next = m_notes[static_cast<size_t>(i)];
+    next->GetBody()->SetFocusFromKbd();
+    // The focus inside a window that is not active reaches no key: the
+    // window comes forward as the active one.
+    if (next != note)
+        ActivateWhenMapped(next);
 }
 
 void NoteFrame::UnregisterNote(NoteWidget* note)
@@ -243,9 +278,15 @@ bool NoteFrame::ReadConfig(const wxString& path)
     ConfigData config;
     switch (ReadConfigFile(ToPath(file), config)) {
     case ConfigReadResult::Missing:
-    case ConfigReadResult::OldFormat:
+    case ConfigReadResult::OldFormat: {
+        // Ending at once with nothing on screen would look like a crash: say why.
+        const wxString why = wxFileName::FileExists(file) ? "the settings at %s are from an older version"
+                                                          : "there are no settings at %s yet";
+        std::fprintf(stderr, "vellumo: %s; new ones are written and the program ends. Start it again to use it.\n",
+                     static_cast<const char*>(wxString::Format(why, file).utf8_str()));
         LaunchConverter();
         return false;
+    }
     case ConfigReadResult::Unreadable:
         wxLogError(_("Error reading configuration at:\n%s"), file);
         return true;
@@ -289,7 +330,8 @@ void NoteFrame::OnClose(wxCloseEvent& event)
     if (event.CanVeto()) {
         const int answer = wxMessageBox(_("Are you sure you want to close Corvel Vellumo?"), _("Corvel Vellumo"),
                                         wxYES_NO | wxICON_QUESTION, this);
-        if (answer == wxNO) {
+        // Only a Yes quits: Escape or closing the question is not one.
+        if (answer != wxYES) {
             event.Veto();
             return;
         }

@@ -92,6 +92,9 @@ private:
     wxString EnsureAppDir(const wxString& sub);
     wxString EnsureUserDir(const wxString& sub);
     wxString DefaultConfigPath() const;
+    /// Moves a note the user is opening off the corner of a shown note, so
+    /// that notes opened one after another cascade instead of stacking up.
+    void PlaceClearOfOpenNotes(NoteWidget* note) const;
     void DropAlarmsWhenEmpty();
     /// Regular, non-hidden files of a directory, listed before anything is created.
     static wxArrayString ListFiles(const wxString& dir);

@@ -5,6 +5,7 @@
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 
 #include "vellumo/core/note_frame.h"
 
@@ -12,8 +13,38 @@
 #include "vellumo/core/icons/tray_normal.xpm"
 
 namespace {
+
 constexpr int MAX_TEMPLATE_ITEMS = 100;
+
+/// Counts the program's open modal dialogs. The icon is not a window, so a
+/// modal dialog does not disable it as it disables the notes: while a question
+/// is open (the exit question above all) a click on the icon does nothing.
+class ModalDialogCount : public wxModalDialogHook {
+public:
+    ModalDialogCount() { Register(); }
+    ~ModalDialogCount() override { Unregister(); }
+    bool AnyOpen() const { return m_open > 0; }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++m_open;
+        return wxID_NONE;
+    }
+    void Exit(wxDialog*) override { --m_open; }
+
+private:
+    int m_open = 0;
+};
+
+ModalDialogCount* g_modalDialogs = nullptr;
+
+bool ModalDialogOpen()
+{
+    return g_modalDialogs && g_modalDialogs->AnyOpen();
 }
+
+} // namespace
 
 wxBEGIN_EVENT_TABLE(NoteTaskBarIcon, wxTaskBarIcon)
     EVT_TASKBAR_LEFT_DOWN(NoteTaskBarIcon::OnLeftDown)
@@ -24,7 +55,15 @@ wxEND_EVENT_TABLE()
 NoteTaskBarIcon::NoteTaskBarIcon(NoteFrame* frame)
     : m_frame(frame), m_templatesMenu(nullptr)
 {
+    if (!g_modalDialogs)
+        g_modalDialogs = new ModalDialogCount;
     ShowHiddenState(false);
+}
+
+NoteTaskBarIcon::~NoteTaskBarIcon()
+{
+    delete g_modalDialogs;
+    g_modalDialogs = nullptr;
 }
 
 void NoteTaskBarIcon::ShowHiddenState(bool hidden)
@@ -57,6 +96,8 @@ bool NoteTaskBarIcon::AppendTemplates(wxMenu* menu, int firstId, const wxString&
 
 wxMenu* NoteTaskBarIcon::CreatePopupMenu()
 {
+    if (ModalDialogOpen())
+        return nullptr;
     m_templatesMenu = new wxMenu;
     if (AppendTemplates(m_templatesMenu, ID_TRAY_APP_TEMPLATES, m_frame->m_appTemplatesDir))
         m_templatesMenu->AppendSeparator();
@@ -124,6 +165,8 @@ void NoteTaskBarIcon::OnTemplateCommand(wxCommandEvent& event)
 
 void NoteTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)
 {
+    if (ModalDialogOpen())
+        return;
     if (m_frame->m_allHidden) {
         ShowHiddenState(false);
         m_frame->HideAllNotes(false);

@@ -9,13 +9,15 @@ class wxMenu;
 class NoteTaskBarIcon : public wxTaskBarIcon {
 public:
     explicit NoteTaskBarIcon(NoteFrame* frame);
+    ~NoteTaskBarIcon() override;
 
     /// Appends one item per file of directory, ids from firstId + 1; at most 100.
     bool AppendTemplates(wxMenu* menu, int firstId, const wxString& directory);
     /// Shows the normal or the all-hidden icon with its tooltip.
     void ShowHiddenState(bool hidden);
 
-    /// Builds the menu anew each time it opens; the caller deletes it.
+    /// Builds the menu anew each time it opens; the caller deletes it. None
+    /// while a modal dialog of the program is open.
     wxMenu* CreatePopupMenu() override;
 
     void OnLeftDown(wxTaskBarIconEvent& event);

@@ -77,6 +77,9 @@ void NoteWidget::InstallAccelerators()
 {
     wxAcceleratorEntry entries[] = {
         {wxACCEL_ALT, WXK_SPACE, ID_NOTE_SHOW_MENU}, {wxACCEL_CTRL, WXK_TAB, ID_NOTE_NEXT},
+        // Window managers take Alt+Space for their own window menu; GTK users
+        // open a context menu with these two.
+        {wxACCEL_SHIFT, WXK_F10, ID_NOTE_SHOW_MENU}, {wxACCEL_NORMAL, WXK_MENU, ID_NOTE_SHOW_MENU},
         {wxACCEL_CTRL, 'T', ID_NOTE_TRASH},          {wxACCEL_ALT, 'Q', ID_NOTE_MARK_HIDDEN},
         {wxACCEL_ALT, 'P', ID_NOTE_PROPERTIES},      {wxACCEL_ALT, 'F', ID_NOTE_FONT},
         {wxACCEL_ALT, 'C', ID_NOTE_TEXT_COLOUR},     {wxACCEL_CTRL, 'B', ID_NOTE_BOLD},
@@ -137,21 +140,26 @@ void NoteWidget::ShowNoteMenu()
     menu->Check(ID_NOTE_MINIMIZE, m_minimized);
     const wxPoint at = m_menuButton->GetPosition();
     PopupMenu(menu, at.x, at.y + 17);
+    if (IsBeingDeleted())
+        return;  // trashed from the menu
     // Opening the menu acknowledges a repeating alarm that has rung.
     if (m_alarmDue && m_repeatCount > 0) {
         m_alarmDue = false;
         UpdateMenuButtonImages();
     }
+    FocusBody();
 }
 
 void NoteWidget::OnCloseButton(wxCommandEvent&)
 {
     Trash();
+    FocusBody();
 }
 
 void NoteWidget::OnFormatButton(wxCommandEvent&)
 {
     ChooseFont();
+    FocusBody();
 }
 
 void NoteWidget::OnLeftDClick(wxMouseEvent&)

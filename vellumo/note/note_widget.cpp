@@ -24,6 +24,7 @@
 #include "vellumo/note/window_alpha.h"
 #include "vellumo/note/window_hiding.h"
 #include "vellumo/note/window_place.h"
+#include "vellumo/note/window_raise.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ void NoteWidget::BuildControls()
     auto* titleColumn = new wxBoxSizer(wxVERTICAL);
     auto* titleLine = new wxBoxSizer(wxHORIZONTAL);
     m_titleText = new wxStaticText(this, ID_TITLE_TEXT, _("Note"), wxDefaultPosition, wxDefaultSize,
-                                   wxST_NO_AUTORESIZE, "staticText");
+                                   wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "staticText");
     titleLine->Add(m_titleText, 5, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     m_minimizeButton = new wxBitmapButton(this, ID_MINIMIZE_BUTTON, LoadSkinBitmap("note_minimize"),
                                           wxDefaultPosition, wxSize(11, 11), wxNO_BORDER,
@@ -282,6 +283,20 @@ void NoteWidget::BuildControls()
     top->Add(m_footerSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 2);
 
     SetSizer(top);
+
+    // The title-row and footer buttons are worked with the mouse (their
+    // commands have keys of their own): a click leaves the keyboard focus in
+    // the body, so typing goes on and Space or Enter never press them again.
+    for (wxWindow* button : {static_cast<wxWindow*>(m_menuButton), static_cast<wxWindow*>(m_minimizeButton),
+                             static_cast<wxWindow*>(m_closeButton), static_cast<wxWindow*>(m_formatButton)})
+        button->SetCanFocus(false);
+}
+
+void NoteWidget::FocusBody()
+{
+    if (IsBeingDeleted() || m_minimized || !IsActive())
+        return;
+    GetBody()->SetFocus();
 }
 
 wxVisualAttributes NoteWidget::GetDefaultAttributes() const
@@ -852,6 +867,7 @@ void NoteWidget::OnLeftUp(wxMouseEvent&)
 void NoteWidget::OnMinimizeButton(wxCommandEvent&)
 {
     SetMinimized(!m_minimized);
+    FocusBody();
 }
 
 void NoteWidget::OnGripEnd(wxNotifyEvent&)
@@ -888,6 +904,11 @@ bool NoteWidget::Show(bool show)
     if (!show) {
         m_x = m_place.x;
         m_y = m_place.y;
+    } else if (m_onTop) {
+        // The window manager drops the above state of a window it unmaps, and
+        // GTK forgets it with it; said again before mapping, the window comes
+        // back above the others.
+        SetKeepAbove(this, true);
     }
     const bool changed = wxFrame::Show(show);
     if (changed && !show)

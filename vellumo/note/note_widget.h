@@ -229,6 +229,9 @@ public:
     void ChooseTextColour();
     /// Bullets on (true) or off for the selection, or for the text typed next.
     void ApplyBullets(bool on);
+    /// Gives the keyboard focus back to the body of this active, expanded note
+    /// after a button, the menu or a dialog of the note had it.
+    void FocusBody();
 
     /// The note menu shared by every note window.
     static wxMenu* GetNoteMenu();

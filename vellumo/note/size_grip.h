@@ -39,6 +39,9 @@ public:
     /// The parent's attributes: the grip draws only a bitmap, and GTK's own
     /// answer costs a CSS lookup on every paint.
     wxVisualAttributes GetDefaultAttributes() const override;
+    /// A grip is worked with the mouse only; a click on it leaves the keyboard
+    /// focus where the user is typing.
+    bool AcceptsFocus() const override { return false; }
 
 protected:
     wxSize DoGetBestSize() const override;

@@ -1,0 +1,27 @@
+// Where a new note goes on the screen so that it does not hide another one.
+#pragma once
+
+#include <vector>
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+    bool operator==(const ScreenPoint& other) const { return x == other.x && y == other.y; }
+};
+
+struct ScreenRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+/// The place for a new note of the given size that wants to open at `wanted`:
+/// `wanted` itself when no open note has its corner there, else the first
+/// place down and to the right by `step` (in both directions) that is free.
+/// A cascade that would leave `area` starts again at the area's top, one step
+/// further right; when that leaves it too, the note opens at `wanted`.
+/// A corner counts as taken when an open note's corner is less than half a
+/// step away from it.
+ScreenPoint CascadePlace(ScreenPoint wanted, int width, int height, const std::vector<ScreenPoint>& taken,
+                         const ScreenRect& area, int step);

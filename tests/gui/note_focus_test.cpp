@@ -1,0 +1,262 @@
+// Where the keyboard focus goes, with a window manager and real input: new
+// notes, Bring to Front, the title-row buttons, the menu keys and the above state.
+#include <functional>
+
+#include <wx/fontdlg.h>
+#include <wx/msgdlg.h>
+#include <wx/testing.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+
+#include "tests/gui/gui_fixture.h"
+#include "tests/gui/window_stacking.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace {
+
+/// Presses Escape while a popup menu of the note is open, so that a test that
+/// opens the note menu does not wait on it for ever.
+class MenuCloser {
+public:
+    explicit MenuCloser(NoteWidget* note) : m_note(note)
+    {
+        m_note->Bind(wxEVT_MENU_OPEN, &MenuCloser::OnOpen, this);
+        m_note->Bind(wxEVT_MENU_CLOSE, &MenuCloser::OnClose, this);
+        m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_open)
+                wxUIActionSimulator().Char(WXK_ESCAPE);
+        });
+        m_timer.Start(150);
+    }
+    ~MenuCloser()
+    {
+        m_timer.Stop();
+        m_note->Unbind(wxEVT_MENU_OPEN, &MenuCloser::OnOpen, this);
+        m_note->Unbind(wxEVT_MENU_CLOSE, &MenuCloser::OnClose, this);
+    }
+    int Opened() const { return m_opened; }
+    bool IsOpen() const { return m_open; }
+
+private:
+    void OnOpen(wxMenuEvent& event)
+    {
+        event.Skip();
+        m_open = true;
+        ++m_opened;
+    }
+    void OnClose(wxMenuEvent& event)
+    {
+        event.Skip();
+        m_open = false;
+    }
+
+    NoteWidget* m_note;
+    wxTimer m_timer;
+    bool m_open = false;
+    int m_opened = 0;
+};
+
+class NoteFocusTest : public VellumoTest {
+protected:
+    void SetUp() override
+    {
+        VellumoTest::SetUp();
+        WriteDefaultConfig();
+        NoteFile first = MakeNoteFile("First", "one");
+        first.header.x = 300;
+        first.header.y = 200;
+        WriteNote("20260101120000", first);
+        NoteFile second = MakeNoteFile("Second", "two");
+        second.header.x = 700;
+        second.header.y = 200;
+        WriteNote("20260101120001", second);
+        m_frame = StartFrame();
+        ASSERT_EQ(m_frame->m_notes.size(), 2u);
+        m_first = m_frame->m_notes[0];
+        m_second = m_frame->m_notes[1];
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_first, {300, 200}) && ShownAt(m_second, {700, 200}); }));
+    }
+
+    /// True when the note is the active window and its body has the keyboard focus.
+    static bool Typing(NoteWidget* note)
+    {
+        return note->IsActive() && note->HasBodyControl() && wxWindow::FindFocus() == note->m_body;
+    }
+
+    /// Clicks into the note's text, as a user starting to type.
+    void ClickIntoBody(NoteWidget* note)
+    {
+        const wxRect area = note->GetBodyArea();
+        Click(note->ClientToScreen(area.GetPosition() + wxPoint(area.width / 2, area.height / 2)));
+        ASSERT_TRUE(PumpUntil([&] { return Typing(note); })) << note->GetTitleLabel();
+    }
+
+    static void Click(const wxPoint& screen)
+    {
+        wxUIActionSimulator sim;
+        sim.MouseMove(screen);
+        Pump(50);
+        sim.MouseClick();
+    }
+
+    static void ClickOn(wxWindow* window) { Click(window->GetScreenRect().GetPosition() + wxPoint(5, 5)); }
+
+    /// Types text with real key presses and waits until it shows in the note's body.
+    static bool TypeInto(NoteWidget* note, const char* text)
+    {
+        wxUIActionSimulator().Text(text);
+        return PumpUntil([&] { return note->HasBodyControl() && note->m_body->GetValue().Contains(text); });
+    }
+
+    NoteFrame* m_frame = nullptr;
+    NoteWidget* m_first = nullptr;
+    NoteWidget* m_second = nullptr;
+};
+
+TEST_F(NoteFocusTest, NewNoteTakesTheTypingFromTheNoteBeingTyped)
+{
+    ClickIntoBody(m_first);
+    ASSERT_TRUE(TypeInto(m_first, "a"));
+
+    for (const char* text : {"new", "newer"}) {
+        NoteWidget* note = m_frame->CreateDefaultNote();
+        ASSERT_NE(note, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return Typing(note); })) << text;
+        EXPECT_TRUE(TypeInto(note, text));
+        EXPECT_TRUE(StackedAbove(note, m_first));
+        EXPECT_TRUE(StackedAbove(note, m_second));
+    }
+    EXPECT_FALSE(m_first->m_body->GetValue().Contains("new"));
+    EXPECT_FALSE(m_second->HasBodyControl() && m_second->m_body->GetValue().Contains("new"));
+}
+
+TEST_F(NoteFocusTest, BringToFrontLeavesTheFocusWhereItIs)
+{
+    ClickIntoBody(m_first);
+    ASSERT_TRUE(PumpUntil([&] { return StackedAbove(m_first, m_second); }));
+    m_frame->BringToFront();
+    // The notes are raised in registry order: once the second is above the
+    // first, the window manager has handled every raise.
+    ASSERT_TRUE(PumpUntil([&] { return StackedAbove(m_second, m_first); }));
+    Pump(300);
+    EXPECT_TRUE(Typing(m_first));
+    EXPECT_TRUE(TypeInto(m_first, "still here"));
+}
+
+TEST_F(NoteFocusTest, TitleRowButtonsGiveTheFocusBackToTheBody)
+{
+    ClickIntoBody(m_first);
+    ASSERT_TRUE(PumpUntil([&] { return m_first->AreButtonsShown(); }));
+
+    MenuCloser closer(m_first);
+    const struct {
+        const char* name;
+        std::function<void()> press;
+    } buttons[] = {
+        {"menu",
+         [&] {
+             const int before = closer.Opened();
+             ClickOn(m_first->m_menuButton);
+             ASSERT_TRUE(PumpUntil([&] { return closer.Opened() > before && !closer.IsOpen(); }));
+         }},
+        {"minimise twice",
+         [&] {
+             ClickOn(m_first->m_minimizeButton);
+             ASSERT_TRUE(PumpUntil([&] { return m_first->IsMinimized(); }));
+             ClickOn(m_first->m_minimizeButton);
+             ASSERT_TRUE(PumpUntil([&] { return !m_first->IsMinimized(); }));
+         }},
+        {"format",
+         [&] {
+             wxTEST_DIALOG(
+                 {
+                     ClickOn(m_first->m_formatButton);
+                     Pump(400);
+                 },
+                 wxExpectDismissableModal<wxFontDialog>(wxID_CANCEL));
+         }},
+        {"close, then No",
+         [&] {
+             wxTEST_DIALOG(
+                 {
+                     ClickOn(m_first->m_closeButton);
+                     Pump(400);
+                 },
+                 wxExpectModal<wxMessageDialog>(wxNO));
+         }},
+    };
+    char letter = 'p';
+    for (const auto& button : buttons) {
+        SCOPED_TRACE(button.name);
+        button.press();
+        ASSERT_TRUE(PumpUntil([&] { return Typing(m_first); }));
+        const char text[] = {letter++, '\0'};
+        EXPECT_TRUE(TypeInto(m_first, text));
+    }
+    EXPECT_TRUE(m_frame->IsRegistered(m_first));
+}
+
+TEST_F(NoteFocusTest, ShiftF10AndTheMenuKeyOpenTheNoteMenu)
+{
+    ClickIntoBody(m_first);
+    MenuCloser closer(m_first);
+    wxUIActionSimulator sim;
+    const struct {
+        const char* name;
+        int key;
+        int modifiers;
+    } keys[] = {{"Shift+F10", WXK_F10, wxMOD_SHIFT}, {"Menu", WXK_MENU, wxMOD_NONE}};
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        const int before = closer.Opened();
+        sim.Char(key.key, key.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return closer.Opened() > before && !closer.IsOpen(); }));
+        EXPECT_TRUE(PumpUntil([&] { return Typing(m_first); }));
+    }
+}
+
+TEST_F(NoteFocusTest, AlwaysOnTopHoldsAfterHideAllAndShowAll)
+{
+    // The second note lies partly under the first; clicking its uncovered
+    // corner raises it above every note that is not kept on top.
+    m_second->MoveTo({400, 280});
+    m_first->SetAlwaysOnTop(true);
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_second, {400, 280}); }));
+    const wxPoint uncovered = m_second->ClientToScreen(m_second->GetBodyArea().GetBottomRight() - wxPoint(8, 8));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_frame->HideAllNotes(true);
+        Pump(100 * round);
+        m_frame->HideAllNotes(false);
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_first, {300, 200}) && ShownAt(m_second, {400, 280}); }));
+        EXPECT_TRUE(PumpUntil([&] { return HasWindowState(m_first, "_NET_WM_STATE_ABOVE"); }));
+        Click(uncovered);
+        ASSERT_TRUE(PumpUntil([&] { return Typing(m_second); }));
+        Pump(200);
+        EXPECT_TRUE(StackedAbove(m_first, m_second));
+        EXPECT_FALSE(HasWindowState(m_second, "_NET_WM_STATE_ABOVE"));
+    }
+    EXPECT_TRUE(m_first->IsOnTop());
+}
+
+TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
+{
+    NoteWidget* first = m_frame->CreateDefaultNote();
+    NoteWidget* second = m_frame->CreateDefaultNote();
+    NoteWidget* third = m_frame->CreateDefaultNote();
+    ASSERT_TRUE(first && second && third);
+    const wxPoint step(NOTE_MINIMIZED_HEIGHT + 3, NOTE_MINIMIZED_HEIGHT + 3);
+    EXPECT_EQ(second->GetPlace(), first->GetPlace() + step);
+    EXPECT_EQ(third->GetPlace(), first->GetPlace() + step + step);
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(third, third->GetPlace()); }));
+
+    // A place freed by a closed note is taken again.
+    second->Destroy();
+    Pump(100);
+    NoteWidget* fourth = m_frame->CreateDefaultNote();
+    ASSERT_NE(fourth, nullptr);
+    EXPECT_EQ(fourth->GetPlace(), first->GetPlace() + step);
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// Raising, activating and keeping a top-level window above others, through GDK.
+#include "vellumo/note/window_raise.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+namespace {
+
+/// The time of the user's request, kept for a window activated once mapped.
+constexpr const char* ACTIVATION_TIME_KEY = "vellumo-activation-time";
+
+gboolean OnMappedActivate(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedActivate), nullptr);
+    const auto time = static_cast<guint32>(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), ACTIVATION_TIME_KEY)));
+    gtk_window_present_with_time(GTK_WINDOW(widget), time);
+    return FALSE;
+}
+
+/// Asks the window manager itself to keep a mapped window above others,
+/// whatever GDK's idea of the window's state is.
+void SendKeepAbove(GtkWidget* widget)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow))
+        return;
+    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = GDK_WINDOW_XID(gdkWindow);
+    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+gboolean OnMappedKeepAbove(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedKeepAbove), nullptr);
+    SendKeepAbove(widget);
+    return FALSE;
+}
+
+} // namespace
+
+void RaiseWithoutActivating(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (gdkWindow && gtk_widget_get_visible(widget))
+        gdk_window_raise(gdkWindow);
+}
+
+void ActivateWhenMapped(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    // The time of the event that asked for the window (a click, a key, a
+    // menu item); the window manager lets that request take the focus.
+    const guint32 time = gtk_get_current_event_time();
+    gtk_window_present_with_time(GTK_WINDOW(widget), time);
+    // A window just shown may not be the window manager's yet, and then the
+    // request above is lost: it is said again once the window is mapped.
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedActivate), nullptr);
+    g_object_set_data(G_OBJECT(widget), ACTIVATION_TIME_KEY, GUINT_TO_POINTER(time));
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedActivate), nullptr);
+}
+
+void SetKeepAbove(wxWindow* window, bool above)
+{
+    GtkWidget* widget = window->GetHandle();
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedKeepAbove), nullptr);
+    gtk_window_set_keep_above(GTK_WINDOW(widget), above);
+    // GDK hands the state over as it maps the window, but its idea of the
+    // state can be out of date after the window manager withdrew the window;
+    // once the window is mapped the window manager is asked itself.
+    if (above)
+        g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedKeepAbove), nullptr);
+}

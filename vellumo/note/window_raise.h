@@ -1,0 +1,19 @@
+// Raising, activating and keeping a top-level window above others, through GDK.
+#pragma once
+
+class wxWindow;
+
+/// Lifts the window above the other windows of the desktop without making it
+/// the active window: the keyboard focus stays where it is. (wxGTK's Raise()
+/// presents the window, which activates it.)
+void RaiseWithoutActivating(wxWindow* window);
+
+/// Makes the window the active one with the keyboard focus, as the user's last
+/// click or key asked for. A window that the window manager has not mapped yet
+/// is asked for again once it is: a request before that can be lost.
+void ActivateWhenMapped(wxWindow* window);
+
+/// Asks the window manager to keep the window above ordinary windows (or not).
+/// Said again on every show: a window manager drops the state of a window it
+/// unmaps, and GTK then forgets it too.
+void SetKeepAbove(wxWindow* window, bool above);
