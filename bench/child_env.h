@@ -13,14 +13,18 @@ extern char** environ;
 
 class ChildEnvironment {
 public:
-    ChildEnvironment(const std::string& dataHome, const std::string& runtimeDir)
+    /// An empty configHome keeps ours.
+    ChildEnvironment(const std::string& dataHome, const std::string& runtimeDir, const std::string& configHome = {})
     {
         for (char** e = environ; *e; ++e) {
-            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
+            if (std::strncmp(*e, "XDG_DATA_HOME=", 14) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0 &&
+                (configHome.empty() || std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0))
                 m_vars.emplace_back(*e);
         }
         m_vars.push_back("XDG_DATA_HOME=" + dataHome);
         m_vars.push_back("XDG_RUNTIME_DIR=" + runtimeDir);
+        if (!configHome.empty())
+            m_vars.push_back("XDG_CONFIG_HOME=" + configHome);
         for (std::string& var : m_vars)
             m_envp.push_back(var.data());
         m_envp.push_back(nullptr);

@@ -1,8 +1,12 @@
-// Start-up benchmark: time until N notes are on screen, and resident memory then, for the note program and the floor program.
-//   startup_bench [--runs R] [--sizes 10,100,300] [--settle-ms MS] [--timeout-ms MS]
-//                 [--vellumo PATH] [--floor PATH]
+// Start-up benchmark: time until N notes are on screen, and resident memory then, for the note program and the floor program;
+// under a window manager also xpad's pads, the window manager's and X server's CPU time, and Show All after Hide All.
+//   startup_bench [--runs R] [--sizes 10,100,300] [--xpad-sizes 100] [--show-all-sizes N,...]
+//                 [--settle-ms MS] [--timeout-ms MS] [--vellumo PATH] [--floor PATH] [--xpad PATH]
+//                 [--show-all PATH]
 //   startup_bench --prepare DATA_HOME N    (only writes the notes, e.g. for a profiler run)
 // Needs a display: run it through tests/with-desktop.sh (WITH_DESKTOP_NO_WM=1 for a bare X server).
+// xpad (Debian's package) is the yardstick of a plain GTK note program; it is
+// skipped when not installed. Show All runs at --show-all-sizes (none unless given).
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -28,6 +32,7 @@
 
 #include "bench/bench_data.h"
 #include "bench/child_env.h"
+#include "bench/process_cpu.h"
 
 
 namespace fs = std::filesystem;
@@ -38,10 +43,14 @@ namespace {
 struct Options {
     int runs = 5;
     std::vector<int> sizes{10, 100, 300};
+    std::vector<int> xpadSizes{100};
+    std::vector<int> showAllSizes;
     int settleMs = 1000;
     int timeoutMs = 120000;
     std::string vellumo = VELLUMO_PATH;
     std::string floor = FLOOR_PATH;
+    std::string xpad = "/usr/bin/xpad";
+    std::string showAll = SHOW_ALL_PATH;
 };
 
 double MsSince(Clock::time_point start)
@@ -55,19 +64,27 @@ bool PrepareNotes(const fs::path& dataHome, int count)
     return WriteBenchData(dataHome, count, [](int) { return 0; });
 }
 
-/// Time all threads of a live process have spent on a CPU, in ms; unlike the
-/// wall time it barely moves when other work competes for the machine.
-double ProcessCpuMs(pid_t pid)
+/// Writes `count` pads for xpad into configHome/xpad, titled and placed as the notes are.
+bool PrepareXpadPads(const fs::path& configHome, int count)
 {
-    double ns = 0;
+    const fs::path dir = configHome / "xpad";
     std::error_code ec;
-    for (const fs::directory_entry& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream schedstat(task.path() / "schedstat");
-        double taskNs = 0;
-        if (schedstat >> taskNs)
-            ns += taskNs;
+    fs::create_directories(dir, ec);
+    if (ec)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const BenchPoint pos = BenchNotePosition(i);
+        const std::string id = std::to_string(i);
+        std::ofstream info(dir / ("info-bench" + id));
+        info << "width 200\nheight 150\nx " << pos.x << "\ny " << pos.y
+             << "\nfollow_font 1\nfollow_color 1\nsticky 0\nhidden 0\ncontent content-bench" << id << "\n";
+        // xpad titles a pad by its first line.
+        std::ofstream content(dir / ("content-bench" + id));
+        content << BenchNoteTitle(i) << "\nCall the garage about the brakes\nMilk, bread, eggs and coffee\n";
+        if (!info || !content)
+            return false;
     }
-    return ns / 1e6;
+    return true;
 }
 
 double OwnCpuMs()
@@ -296,13 +313,21 @@ struct Sample {
     double ms = 0;           ///< from the spawn until every window is viewable
     double cpuMs = 0;        ///< the program's CPU time over the same span
     double rssMb = 0;        ///< resident memory after the settle time
+    double wmCpuMs = 0;      ///< the window manager's CPU time over the same span
+    double xCpuMs = 0;       ///< the X server's CPU time over the same span
     double driverCpuMs = 0;  ///< our own CPU time while waiting for the windows
+};
+
+enum class Kind {
+    Vellumo,  ///< reads its notes from the data directory
+    Floor,    ///< gets N on its command line
+    Xpad,     ///< reads its pads from the configuration directory
 };
 
 struct Program {
     const char* label;
     std::string path;
-    bool takesCount;  ///< the floor program gets N on its command line; the note program reads its notes
+    Kind kind;
 };
 
 /// One start: spawn, wait for the windows, settle, read the memory, kill.
@@ -318,14 +343,19 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
     fs::create_directories(runtimeDir, ec);
     fs::permissions(runtimeDir, fs::perms::owner_all, ec);
 
-    ChildEnvironment env(dataHome.string(), runtimeDir.string());
+    ChildEnvironment env(dataHome.string(), runtimeDir.string(),
+                         program.kind == Kind::Xpad ? (dataHome / "config").string() : std::string());
 
     std::string countArg = std::to_string(count);
     std::vector<char*> argv{const_cast<char*>(program.path.c_str())};
-    if (program.takesCount)
+    if (program.kind == Kind::Floor)
         argv.push_back(countArg.data());
     argv.push_back(nullptr);
 
+    const pid_t wm = DesktopPid("WITH_DESKTOP_WM_PID");
+    const pid_t server = DesktopPid("WITH_DESKTOP_XVFB_PID");
+    const double wmStart = wm ? ProcessCpuMs(wm) : 0;
+    const double serverStart = server ? ProcessCpuMs(server) : 0;
     pid_t pid = 0;
     const Clock::time_point start = Clock::now();
     const int spawned = SpawnLogged(argv.data(), env, logPath.c_str(), pid);
@@ -339,6 +369,8 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
     Sample sample;
     sample.ms = MsSince(start);
     sample.cpuMs = ProcessCpuMs(pid);
+    sample.wmCpuMs = wm ? ProcessCpuMs(wm) - wmStart : 0;
+    sample.xCpuMs = server ? ProcessCpuMs(server) - serverStart : 0;
     sample.driverCpuMs = OwnCpuMs() - driverStart;
     if (shown) {
         watcher.PumpFor(options.settleMs);
@@ -390,6 +422,10 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.runs = std::atoi(value);
         else if (arg == "--sizes")
             options.sizes = ParseSizes(value);
+        else if (arg == "--xpad-sizes")
+            options.xpadSizes = ParseSizes(value);
+        else if (arg == "--show-all-sizes")
+            options.showAllSizes = ParseSizes(value);
         else if (arg == "--settle-ms")
             options.settleMs = std::atoi(value);
         else if (arg == "--timeout-ms")
@@ -398,11 +434,18 @@ bool ParseOptions(int argc, char** argv, Options& options)
             options.vellumo = value;
         else if (arg == "--floor")
             options.floor = value;
+        else if (arg == "--xpad")
+            options.xpad = value;
+        else if (arg == "--show-all")
+            options.showAll = value;
         else
             return false;
     }
-    return options.runs > 0 && !options.sizes.empty() &&
-           std::all_of(options.sizes.begin(), options.sizes.end(), [](int n) { return n > 0; });
+    const auto positive = [](const std::vector<int>& sizes) {
+        return std::all_of(sizes.begin(), sizes.end(), [](int n) { return n > 0; });
+    };
+    return options.runs > 0 && !options.sizes.empty() && positive(options.sizes) && positive(options.xpadSizes) &&
+           positive(options.showAllSizes);
 }
 
 /// A scratch directory that is removed with everything in it.
@@ -427,6 +470,53 @@ private:
     fs::path m_path;
 };
 
+bool Contains(const std::vector<int>& sizes, int n)
+{
+    return std::find(sizes.begin(), sizes.end(), n) != sizes.end();
+}
+
+/// Medians of the timed samples, field by field.
+Sample MedianSample(const std::vector<Sample>& samples)
+{
+    std::vector<double> ms, cpu, rss, wm, x;
+    for (const Sample& s : samples) {
+        ms.push_back(s.ms);
+        cpu.push_back(s.cpuMs);
+        rss.push_back(s.rssMb);
+        wm.push_back(s.wmCpuMs);
+        x.push_back(s.xCpuMs);
+    }
+    return {Median(ms), Median(cpu), Median(rss), Median(wm), Median(x), 0};
+}
+
+/// Runs the Show All benchmark for `count` notes; its medians, or nothing when it fails.
+std::optional<Sample> RunShowAll(const Options& options, int count)
+{
+    const std::string command = options.showAll + " --notes " + std::to_string(count) + " --cycles " +
+                                std::to_string(options.runs);
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return std::nullopt;
+    char line[256];
+    std::optional<Sample> result;
+    while (std::fgets(line, sizeof line, out)) {
+        int n = 0;
+        Sample s;
+        if (std::sscanf(line, "show-all %d %lf %lf %lf %lf", &n, &s.ms, &s.cpuMs, &s.wmCpuMs, &s.xCpuMs) == 5 &&
+            n == count)
+            result = s;
+    }
+    if (pclose(out) != 0)
+        return std::nullopt;
+    return result;
+}
+
+/// How far a time per note is from the base row's, 1.00 being linear.
+double LinearRatio(double ms, int count, double baseMs, int baseCount)
+{
+    return (ms / count) / (baseMs / baseCount);
+}
+
 int RunBenchmark(const Options& options)
 {
     Display* display = XOpenDisplay(nullptr);
@@ -439,51 +529,67 @@ int RunBenchmark(const Options& options)
     if (!scratch.Ok())
         return 1;
 
-    const Program programs[] = {{"vellumo", options.vellumo, false}, {"floor", options.floor, true}};
+    enum { VELLUMO, FLOOR, XPAD, PROGRAMS };
+    const Program programs[PROGRAMS] = {{"vellumo", options.vellumo, Kind::Vellumo},
+                                        {"floor", options.floor, Kind::Floor},
+                                        {"xpad", options.xpad, Kind::Xpad}};
+    const bool haveXpad = access(options.xpad.c_str(), X_OK) == 0;
+    const bool haveWm = watcher.HasWindowManager();
     std::printf("window manager: %s; median of %d runs after one warm-up start each; settle %d ms; load average %s\n",
-                watcher.HasWindowManager() ? "yes" : "no", options.runs, options.settleMs, LoadAverage().c_str());
+                haveWm ? "yes" : "no", options.runs, options.settleMs, LoadAverage().c_str());
+    if (!haveXpad && !options.xpadSizes.empty())
+        std::printf("xpad not found at %s: its column is skipped (apt-get install xpad)\n", options.xpad.c_str());
     std::fflush(stdout);
 
     struct Row {
         int count;
-        Sample median[2];
+        Sample median[PROGRAMS];
+        bool ran[PROGRAMS];
     };
     std::vector<Row> rows;
     double waitedMs = 0, driverMs = 0;
     for (int count : options.sizes) {
         const fs::path dataHome = scratch.Path() / ("data-" + std::to_string(count));
-        if (!PrepareNotes(dataHome, count)) {
+        const bool withXpad = haveXpad && Contains(options.xpadSizes, count);
+        if (!PrepareNotes(dataHome, count) || (withXpad && !PrepareXpadPads(dataHome / "config", count))) {
             std::fprintf(stderr, "cannot write the notes under %s\n", dataHome.c_str());
             return 1;
         }
-        std::vector<Sample> samples[2];
-        // Alternating the programs spreads any drift of the machine over both.
+        Row row{count, {}, {true, true, withXpad}};
+        std::vector<Sample> samples[PROGRAMS];
+        // Alternating the programs spreads any drift of the machine over all of them.
         for (int run = 0; run <= options.runs; ++run) {
-            for (int p = 0; p < 2; ++p) {
+            for (int p = 0; p < PROGRAMS; ++p) {
+                if (!row.ran[p])
+                    continue;
                 const std::optional<Sample> sample =
                     RunOnce(watcher, programs[p], count, dataHome, scratch.Path(), options);
                 if (!sample)
                     return 1;
-                std::fprintf(stderr, "%-7s N=%-4d %-7s %8.1f ms %8.1f CPU ms %7.1f MB\n", programs[p].label, count,
-                             run == 0 ? "warm-up" : ("run " + std::to_string(run)).c_str(), sample->ms,
-                             sample->cpuMs, sample->rssMb);
+                std::fprintf(stderr, "%-7s N=%-4d %-7s %8.1f ms %8.1f CPU ms %7.1f MB %8.1f WM CPU ms %8.1f X CPU ms\n",
+                             programs[p].label, count, run == 0 ? "warm-up" : ("run " + std::to_string(run)).c_str(),
+                             sample->ms, sample->cpuMs, sample->rssMb, sample->wmCpuMs, sample->xCpuMs);
                 waitedMs += sample->ms;
                 driverMs += sample->driverCpuMs;
                 if (run > 0)
                     samples[p].push_back(*sample);
             }
         }
-        Row row{count, {}};
-        for (int p = 0; p < 2; ++p) {
-            std::vector<double> ms, cpu, rss;
-            for (const Sample& s : samples[p]) {
-                ms.push_back(s.ms);
-                cpu.push_back(s.cpuMs);
-                rss.push_back(s.rssMb);
-            }
-            row.median[p] = {Median(ms), Median(cpu), Median(rss), 0};
+        for (int p = 0; p < PROGRAMS; ++p) {
+            if (row.ran[p])
+                row.median[p] = MedianSample(samples[p]);
         }
         rows.push_back(row);
+    }
+
+    std::vector<std::pair<int, Sample>> showAll;
+    for (int count : options.showAllSizes) {
+        const std::optional<Sample> sample = RunShowAll(options, count);
+        if (!sample) {
+            std::fprintf(stderr, "Show All with %d notes failed\n", count);
+            return 1;
+        }
+        showAll.emplace_back(count, *sample);
     }
 
     const Row& base = rows.front();
@@ -492,17 +598,46 @@ int RunBenchmark(const Options& options)
     std::printf("%5s | %8s %8s %8s | %8s %8s %8s | %8s %8s | %8s %8s\n", "N", "vellumo", "floor", "ratio", "vellumo",
                 "floor", "ratio", "vellumo", "floor", "vellumo", "floor");
     for (const Row& row : rows) {
-        const Sample& v = row.median[0];
-        const Sample& f = row.median[1];
+        const Sample& v = row.median[VELLUMO];
+        const Sample& f = row.median[FLOOR];
         std::printf("%5d | %8.0f %8.0f %8.2f | %8.0f %8.0f %8.2f | %8.1f %8.1f |", row.count, v.ms, f.ms, v.ms / f.ms,
                     v.cpuMs, f.cpuMs, v.cpuMs / f.cpuMs, v.rssMb, f.rssMb);
         if (row.count > base.count) {
             const double extra = row.count - base.count;
-            std::printf(" %8.3f %8.3f\n", (v.rssMb - base.median[0].rssMb) / extra,
-                        (f.rssMb - base.median[1].rssMb) / extra);
+            std::printf(" %8.3f %8.3f\n", (v.rssMb - base.median[VELLUMO].rssMb) / extra,
+                        (f.rssMb - base.median[FLOOR].rssMb) / extra);
         } else {
             std::printf(" %8s %8s\n", "-", "-");
         }
+    }
+
+    // Growth is judged per note against the 100-note row when there is one.
+    const auto linearBase = std::find_if(rows.begin(), rows.end(), [](const Row& r) { return r.count == 100; });
+    const Row& lin = linearBase != rows.end() ? *linearBase : base;
+    std::printf("\nvellumo against linear growth from N=%d, the window manager's and X server's CPU, and xpad\n",
+                lin.count);
+    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s | %8s %8s\n", "N", "ms", "x linear", "WM CPU", "X CPU", "xpad ms",
+                "vel/xpad", "xpad CPU", "xpad WM", "xpad X");
+    for (const Row& row : rows) {
+        const Sample& v = row.median[VELLUMO];
+        std::printf("%5d | %8.0f %8.2f | %8.0f %8.0f |", row.count, v.ms,
+                    LinearRatio(v.ms, row.count, lin.median[VELLUMO].ms, lin.count), v.wmCpuMs, v.xCpuMs);
+        if (row.ran[XPAD]) {
+            const Sample& x = row.median[XPAD];
+            std::printf(" %8.0f %8.2f %8.0f | %8.0f %8.0f\n", x.ms, v.ms / x.ms, x.cpuMs, x.wmCpuMs, x.xCpuMs);
+        } else {
+            std::printf(" %8s %8s %8s | %8s %8s\n", "-", "-", "-", "-", "-");
+        }
+    }
+
+    if (!showAll.empty()) {
+        const auto showBase = std::find_if(showAll.begin(), showAll.end(), [](const auto& r) { return r.first == 100; });
+        const auto& sb = showBase != showAll.end() ? *showBase : showAll.front();
+        std::printf("\nShow All after Hide All, in-process, against linear growth from N=%d\n", sb.first);
+        std::printf("%5s | %8s %8s | %8s %8s %8s\n", "N", "ms", "x linear", "CPU", "WM CPU", "X CPU");
+        for (const auto& [count, s] : showAll)
+            std::printf("%5d | %8.0f %8.2f | %8.0f %8.0f %8.0f\n", count, s.ms,
+                        LinearRatio(s.ms, count, sb.second.ms, sb.first), s.cpuMs, s.wmCpuMs, s.xCpuMs);
     }
     // The driver shares the machine with what it measures; its own cost should stay small.
     std::printf("driver CPU while waiting for windows: %.1f%% of the waited time; load average now %s\n",
@@ -522,8 +657,9 @@ int main(int argc, char** argv)
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,
-                     "usage: %s [--runs R] [--sizes N,N,...] [--settle-ms MS] [--timeout-ms MS]\n"
-                     "          [--vellumo PATH] [--floor PATH]\n"
+                     "usage: %s [--runs R] [--sizes N,N,...] [--xpad-sizes N,...] [--show-all-sizes N,...]\n"
+                     "          [--settle-ms MS] [--timeout-ms MS] [--vellumo PATH] [--floor PATH]\n"
+                     "          [--xpad PATH] [--show-all PATH]\n"
                      "       %s --prepare DATA_HOME N\n",
                      argv[0], argv[0]);
         return 2;

@@ -4,6 +4,7 @@
 #   tests/with-desktop.sh COMMAND [ARGS...]
 # WITH_DESKTOP_NO_WM=1   skip the window manager and the tray host
 # VELLUMO_KEEP_TMP=1     keep the temporary home (and the helpers' logs)
+# The command sees WITH_DESKTOP_XVFB_PID and WITH_DESKTOP_WM_PID (empty without a window manager).
 # shellcheck disable=SC2317  # trap handlers and polled checks are called indirectly
 set -uo pipefail
 
@@ -203,6 +204,8 @@ done
 ((started)) || exit 1
 
 exec {nap_fd}>&-
+# Benchmarks read the server's and the window manager's CPU time through these.
+export WITH_DESKTOP_XVFB_PID=$xvfb_pid WITH_DESKTOP_WM_PID=$wm_pid
 "$@" <&0 &
 cmd_pid=$!
 wait "$cmd_pid"

@@ -1,0 +1,193 @@
+// Show All benchmark: time from Show All after Hide All until every note is on screen again, in-process.
+//   show_all_bench --notes N [--cycles C]
+// Loads the notes as the note program does at start, waits until they are all
+// shown, then runs one warm-up and C timed Hide All / Show All cycles. Prints
+// one line per timed cycle on stderr and the medians on stdout:
+//   show-all N WALL_MS CPU_MS WM_CPU_MS X_CPU_MS
+// Needs a desktop: run it through tests/with-desktop.sh (startup_bench runs it).
+#include <unistd.h>
+
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include "bench/bench_app.h"
+#include "bench/bench_data.h"
+#include "bench/process_cpu.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+void PumpOnce()
+{
+    wxTheApp->Yield(true);
+    wxTheApp->ProcessIdle();
+    wxMilliSleep(1);
+}
+
+/// Runs the program's event handling until every note window is in the wanted
+/// map state, as another client of the X server sees it; false after the deadline.
+bool PumpUntil(Display* display, const std::vector<Window>& windows, bool viewable, Clock::time_point deadline)
+{
+    std::size_t done = 0;  // the windows before this one have been seen in the wanted state
+    while (true) {
+        PumpOnce();
+        for (; done < windows.size(); ++done) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(display, windows[done], &attributes))
+                break;
+            if (attributes.map_state != (viewable ? IsViewable : IsUnmapped))
+                break;
+        }
+        if (done == windows.size())
+            return true;
+        if (Clock::now() > deadline)
+            return false;
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Cycle {
+    double wallMs, cpuMs, wmCpuMs, xCpuMs;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int notes = 0;
+    int cycles = 3;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--notes"))
+            notes = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--cycles"))
+            cycles = std::atoi(argv[i + 1]);
+    }
+    if (notes <= 0 || cycles <= 0) {
+        std::fprintf(stderr, "usage: %s --notes N [--cycles C]\n", argv[0]);
+        return 2;
+    }
+
+    char pattern[] = "/tmp/vellumo-show-all-XXXXXX";
+    const char* home = mkdtemp(pattern);
+    if (!home)
+        return 2;
+    setenv("XDG_DATA_HOME", home, 1);
+    setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
+    if (!WriteBenchData(home, notes, [](int) { return 0; }))
+        return 2;
+
+    Display* display = XOpenDisplay(nullptr);
+    int wxArgc = 1;
+    wxApp::SetInstance(new BenchApp);
+    if (!display || !wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
+        return 2;
+    }
+    XSetErrorHandler(IgnoreXError);
+    const pid_t wm = DesktopPid("WITH_DESKTOP_WM_PID");
+    const pid_t server = DesktopPid("WITH_DESKTOP_XVFB_PID");
+    int result = 0;
+    {
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        auto* frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
+                                    wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+        std::vector<Window> windows;
+        const auto limit = std::chrono::seconds(120);
+        // The windows exist once the notes are realized, which start-up does in the loop.
+        PumpUntil(display, {}, true, Clock::now());
+        for (NoteWidget* note : frame->m_notes) {
+            if (GdkWindow* window = gtk_widget_get_window(note->GetHandle()))
+                windows.push_back(GDK_WINDOW_XID(window));
+        }
+        std::vector<Cycle> timed;
+        if (static_cast<int>(windows.size()) != notes || !PumpUntil(display, windows, true, Clock::now() + limit)) {
+            std::fprintf(stderr, "show_all_bench: only %zu of %d notes came up\n", windows.size(), notes);
+            result = 1;
+        }
+        for (int cycle = 0; result == 0 && cycle <= cycles; ++cycle) {
+            frame->HideAllNotes(true);
+            if (!PumpUntil(display, windows, false, Clock::now() + limit)) {
+                std::fprintf(stderr, "show_all_bench: Hide All left notes on screen\n");
+                result = 1;
+                break;
+            }
+            // Let the window manager finish unmanaging before the clock starts.
+            for (const auto settle = Clock::now() + std::chrono::milliseconds(300); Clock::now() < settle;)
+                PumpOnce();
+
+            const double cpu0 = ProcessCpuMs(getpid());
+            const double wm0 = wm ? ProcessCpuMs(wm) : 0;
+            const double x0 = server ? ProcessCpuMs(server) : 0;
+            const Clock::time_point start = Clock::now();
+            frame->HideAllNotes(false);
+            const bool shown = PumpUntil(display, windows, true, start + limit);
+            const Cycle sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
+                               ProcessCpuMs(getpid()) - cpu0, wm ? ProcessCpuMs(wm) - wm0 : 0,
+                               server ? ProcessCpuMs(server) - x0 : 0};
+            if (!shown) {
+                std::fprintf(stderr, "show_all_bench: Show All left notes hidden after %.0f ms\n", sample.wallMs);
+                result = 1;
+                break;
+            }
+            std::fprintf(stderr, "show-all N=%-4d %-7s %8.1f ms %8.1f CPU ms %8.1f WM CPU ms %8.1f X CPU ms\n",
+                         notes, cycle == 0 ? "warm-up" : ("cycle " + std::to_string(cycle)).c_str(), sample.wallMs,
+                         sample.cpuMs, sample.wmCpuMs, sample.xCpuMs);
+            if (cycle > 0)
+                timed.push_back(sample);
+        }
+        if (result == 0) {
+            std::vector<double> wall, cpu, wmCpu, xCpu;
+            for (const Cycle& c : timed) {
+                wall.push_back(c.wallMs);
+                cpu.push_back(c.cpuMs);
+                wmCpu.push_back(c.wmCpuMs);
+                xCpu.push_back(c.xCpuMs);
+            }
+            std::printf("show-all %d %.1f %.1f %.1f %.1f\n", notes, Median(wall), Median(cpu), Median(wmCpu),
+                        Median(xCpu));
+        }
+        for (NoteWidget* note : std::vector<NoteWidget*>(frame->m_notes)) {
+            note->DiscardEdits();
+            note->Destroy();
+        }
+        frame->Destroy();
+        for (int i = 0; i < 20; ++i)
+            PumpOnce();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    XCloseDisplay(display);
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return result;
+}
