@@ -650,8 +650,8 @@ bool NotesManager::WriteNoteEntry(NoteEntry& entry)
 {
     const NoteFile before = entry.note;
     if (::WriteNoteEntry(entry, NowSeconds()) != WriteResult::Ok) {
-        // The file was left as it was (the write is crash-safe), and so is the
-        // entry: the list shows what the file holds, not a change that did not happen.
+        // The file was left as it was (the write is crash-safe); so is the
+        // entry's stamp and the lengths.
         entry.note = before;
         wxLogError(_("Data save failed") + ": \"%s\"\n%s", ToWx(entry.note.title), PathToWx(entry.Path()));
         return false;
@@ -688,12 +688,15 @@ void NotesManager::ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(
 {
     if (!TakeEntryFromDisk(entry))
         return;
+    const NoteFileHeader before = entry.note.header;
     change(entry.note.header);
     m_preview->MarkDirty();
     if (WriteNoteEntry(entry)) {
         // The page shows the time just written, as the row does.
         ShowEntry(&entry);
     } else {
+        // Not written: the row and the entry show the note as its file holds it.
+        entry.note.header = before;
         m_preview->DiscardEdits();
     }
     UpdateNoteRow(row);

@@ -69,7 +69,7 @@ public:
     /// Lists dir (the notes directory when empty) afresh and focuses the first row.
     void RefreshList(const wxString& dir);
     /// Stamps and writes the entry; on success tells the note program to reload.
-    /// On failure reports the note and its path, and the entry is left as it was.
+    /// On failure reports the note and its path; the entry keeps its old stamp.
     bool WriteNoteEntry(NoteEntry& entry);
     void DeleteNotes();
     /// Re-reads the entry's file before an in-place change and shows what it
