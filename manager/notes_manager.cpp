@@ -424,6 +424,10 @@ void NotesManager::RefreshList(const wxString& dir)
     // The focus event that follows shows the note and makes it the current one.
     m_list->SetItemState(focusRow, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     m_list->Refresh();
+    // The list ignores mouse clicks until it has placed its new rows, which it
+    // would do only when idle: the click that activated the window, already
+    // waiting behind this refresh, would be dropped.
+    m_list->Update();
 }
 
 void NotesManager::ReportUnreadable(const std::vector<std::string>& paths)
