@@ -29,6 +29,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/platform/directory_watch.h"
 #include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
 #include "common/platform/wx_text.h"
@@ -43,6 +44,8 @@ namespace {
 
 const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
 constexpr int INFO_PANE_WIDTH = 200;
+/// How long changes to the notes directory are gathered before the list follows them.
+constexpr int FOLLOW_DELAY_MS = 300;
 
 /// A delivered picture: program data directory + "/images/" + name + ".png".
 /// One that cannot be loaded becomes a transparent square of the given size, so
@@ -190,9 +193,29 @@ NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& titl
     m_userTemplatesDir = EnsureDir(userDir, "templates");
 
     RefreshList(wxString());
+
+    // The note program saves as the user types and as its notes lose the
+    // focus; the list follows those saves without waiting for an activation.
+    m_followTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &NotesManager::OnFollowTimer, this, m_followTimer.GetId());
+    m_notesWatch = std::make_unique<DirectoryWatch>(ToPath(m_notesDir), [this] {
+        if (!m_followTimer.IsRunning())
+            m_followTimer.StartOnce(FOLLOW_DELAY_MS);
+    });
 }
 
 NotesManager::~NotesManager() = default;
+
+void NotesManager::OnFollowTimer(wxTimerEvent&)
+{
+    // Changes are gathered for a moment, and never refreshed into a running
+    // operation (its own writes are among them): then a little later.
+    if (m_busy) {
+        m_followTimer.StartOnce(FOLLOW_DELAY_MS);
+        return;
+    }
+    RefreshList(wxString());
+}
 
 wxString NotesManager::EnsureDir(const wxString& base, const wxString& name)
 {

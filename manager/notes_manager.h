@@ -8,9 +8,11 @@
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include "manager/core/note_list.h"
 
+class DirectoryWatch;
 class UpdatePoster;
 class wxHtmlWindow;
 class wxRichTextCtrl;
@@ -118,6 +120,7 @@ private:
     void OnListColClick(wxListEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnFollowTimer(wxTimerEvent& event);
 
     wxStatusBar* m_statusBar = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
@@ -146,6 +149,9 @@ private:
     /// Full paths of unreadable files already reported in this run.
     std::unordered_set<std::string> m_reportedUnreadable;
     std::unique_ptr<UpdatePoster> m_updatePoster;
+    /// Follows the notes directory; m_followTimer gathers its changes into one refresh.
+    std::unique_ptr<DirectoryWatch> m_notesWatch;
+    wxTimer m_followTimer;
     /// The rows of the list, in display order; they own their entries.
     NoteEntries m_entries;
 

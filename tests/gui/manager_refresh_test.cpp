@@ -4,6 +4,7 @@
 
 #include <wx/richtext/richtextctrl.h>
 
+#include "manager/note_info.h"
 #include "manager/notes_manager.h"
 #include "tests/gui/manager_fixture.h"
 
@@ -111,4 +112,25 @@ TEST_F(ManagerTest, RefreshKeepsSelectionFocusAndScrollWithTheirNotes)
     EXPECT_EQ(manager->GetCurrentNoteIndex(), 0);
     EXPECT_EQ(manager->GetPreview()->GetValue(), "body 05");
     EXPECT_EQ(selectedTitles(), (std::vector<wxString>{"Note 20", "Note 22"}));
+}
+
+TEST_F(ManagerTest, ListFollowsTheNoteProgramsSavesWithoutAnActivation)
+{
+    WriteNote("01", MakeNoteFile("First", "first"));
+    WriteNote("02", MakeNoteFile("Second", "second"));
+    NotesManager* manager = StartManager();
+    FocusRow(1);
+    ASSERT_EQ(manager->GetPreview()->GetValue(), "second");
+
+    // The note program saves the typing in Second and a new note.
+    NoteFile typed = MakeNoteFile("Second", "second, typed on");
+    typed.header.modified = 1800000000;
+    WriteNote("02", typed);
+    WriteNote("03", MakeNoteFile("Third", "third"));
+
+    EXPECT_TRUE(PumpUntil([&] { return Titles().size() == 3; }));
+    EXPECT_TRUE(PumpUntil([&] { return manager->GetPreview()->GetValue() == "second, typed on"; }));
+    const long focused = manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    EXPECT_EQ(manager->GetList()->GetItemText(focused, 0), "Second");
+    EXPECT_EQ(manager->GetList()->GetItemText(focused, 2), FormatNoteTime(1800000000));
 }
