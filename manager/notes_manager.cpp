@@ -276,7 +276,8 @@ void NotesManager::BuildControls()
     gtk_css_provider_load_from_data(css,
                                     "button { padding-left: 3px; padding-right: 3px; }"
                                     "separator { margin-left: 2px; margin-right: 2px; }"
-                                    "toolbar { padding-left: 0; padding-right: 0; border-left-width: 0; border-right-width: 0; }",
+                                    "toolbar { padding-left: 0; padding-right: 0;"
+                                    "          border-left-width: 0; border-right-width: 0; }",
                                     -1, nullptr);
     GtkToolbar* bar = m_mainToolBar->GTKGetToolbar();
     for (int i = 0, n = gtk_toolbar_get_n_items(bar); i < n; ++i) {
@@ -480,16 +481,18 @@ void NotesManager::SetInfoPage(const wxString& page)
 {
     m_infoPage = page;
     m_infoPane->SetPage(page);
-    // The times do not wrap, so the pane grows to its longest line (never
-    // below its first width); then only a tall page needs a scroll bar, and
-    // that one can reach the last line.
+    // The times do not wrap, so the pane grows to the longest line it has
+    // shown (and does not shrink back, so the preview does not jump from note
+    // to note); then only a tall page needs a scroll bar, and that one can
+    // reach the last line.
     const wxHtmlContainerCell* cell = m_infoPane->GetInternalRepresentation();
     if (!cell)
         return;
     const int frame = m_infoPane->GetSize().x - m_infoPane->GetClientSize().x;
-    const int scrollBar = m_infoPane->HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_infoPane);
-    const int width = std::max(INFO_PANE_WIDTH, cell->GetMaxTotalWidth() + frame + scrollBar);
-    if (width != m_infoPane->GetMinSize().x) {
+    const int scrollBar =
+        m_infoPane->HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_infoPane);
+    const int width = cell->GetMaxTotalWidth() + frame + scrollBar;
+    if (width > std::max(INFO_PANE_WIDTH, m_infoPane->GetMinSize().x)) {
         m_infoPane->SetMinSize(wxSize(width, -1));
         m_infoPane->GetParent()->Layout();
     }

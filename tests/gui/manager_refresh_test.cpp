@@ -1,4 +1,4 @@
-// The Manager's refresh: unreadable files reported once per run, and the user's selection, focus and scroll kept with their notes.
+// The Manager's refresh: unreadable files reported once per run, the user's choice kept with its notes, saves followed.
 #include <algorithm>
 #include <filesystem>
 
@@ -65,7 +65,8 @@ TEST_F(ManagerTest, UnreadableFilesAreReportedOncePerRunWithTheirWholePaths)
 TEST_F(ManagerTest, RefreshKeepsSelectionFocusAndScrollWithTheirNotes)
 {
     for (int i = 10; i < 50; ++i)
-        WriteNote(wxString::Format("n%d", i), MakeNoteFile(wxString::Format("Note %d", i), wxString::Format("body %d", i)));
+        WriteNote(wxString::Format("n%d", i),
+                  MakeNoteFile(wxString::Format("Note %d", i), wxString::Format("body %d", i)));
     NotesManager* manager = StartManager();
     NoteListCtrl* list = manager->GetList();
     const auto selectedTitles = [&] {

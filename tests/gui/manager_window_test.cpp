@@ -1,4 +1,4 @@
-// The Manager's window as the window system shows it: centred, quiet, an information page that fits, and never held up by the note program.
+// The Manager's window: centred and quiet at start, an information page that fits, never held up by the note program.
 #include <chrono>
 #include <cstdlib>
 #include <functional>
