@@ -17,6 +17,14 @@ wxString EscapeHtml(const wxString& text)
     return out;
 }
 
+/// A time on the information page: its parts never wrap apart ("AM" alone on a line).
+wxString PageTime(std::int32_t seconds)
+{
+    wxString text = FormatNoteTime(seconds);
+    text.Replace(" ", "&nbsp;");
+    return text;
+}
+
 }  // namespace
 
 wxString PathToWx(const std::string& path)
@@ -33,7 +41,7 @@ wxString AlarmDescription(const NoteFileHeader& header)
 {
     if (header.alarmTime <= 0)
         return _("Not set");
-    wxString text = wxString::Format(_("Set at %s"), FormatNoteTime(header.alarmTime));
+    wxString text = wxString::Format(_("Set at %s"), PageTime(header.alarmTime));
     if (header.repeatCount > 0) {
         const char* unit = RepeatUnitLabel(header.RepeatUnitValue());
         text += wxString::Format(_("<br><b>Repeats Every:</b> %d %s"), static_cast<int>(header.repeatCount),
@@ -52,7 +60,7 @@ wxString InformationPage(const NoteEntry& entry)
                               "                    <b>Alarm:</b> %s<p>"
                               "                    <b>File Name:</b> %s"
                               "                    </font></body></html>"),
-                            FormatNoteTime(h.created), FormatNoteTime(h.modified),
+                            PageTime(h.created), PageTime(h.modified),
                             static_cast<int>(NoteSizeInUnits(entry.note)), AlarmDescription(h),
                             EscapeHtml(PathToWx(entry.fileName)));
 }

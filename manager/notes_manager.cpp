@@ -5,9 +5,13 @@
 #include <cstring>
 #include <unordered_set>
 
+#include <sys/stat.h>
+
 #include <wx/accel.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
@@ -25,6 +29,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/platform/directory_watch.h"
 #include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
 #include "common/platform/wx_text.h"
@@ -38,6 +43,9 @@ std::string g_updateChannel;
 namespace {
 
 const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
+constexpr int INFO_PANE_WIDTH = 200;
+/// How long changes to the notes directory are gathered before the list follows them.
+constexpr int FOLLOW_DELAY_MS = 300;
 
 /// A delivered picture: program data directory + "/images/" + name + ".png".
 /// One that cannot be loaded becomes a transparent square of the given size, so
@@ -164,6 +172,8 @@ wxEND_EVENT_TABLE()
 NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                            const wxSize& size, long style)
 {
+    m_updatePoster = std::make_unique<UpdatePoster>();
+    m_initialSize = size;
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
     BuildControls();
     SetIcon(GetIconResource(WINDOW_ICON_NAME));
@@ -183,9 +193,29 @@ NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& titl
     m_userTemplatesDir = EnsureDir(userDir, "templates");
 
     RefreshList(wxString());
+
+    // The note program saves as the user types and as its notes lose the
+    // focus; the list follows those saves without waiting for an activation.
+    m_followTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &NotesManager::OnFollowTimer, this, m_followTimer.GetId());
+    m_notesWatch = std::make_unique<DirectoryWatch>(ToPath(m_notesDir), [this] {
+        if (!m_followTimer.IsRunning())
+            m_followTimer.StartOnce(FOLLOW_DELAY_MS);
+    });
 }
 
 NotesManager::~NotesManager() = default;
+
+void NotesManager::OnFollowTimer(wxTimerEvent&)
+{
+    // Changes are gathered for a moment, and never refreshed into a running
+    // operation (its own writes are among them): then a little later.
+    if (m_busy) {
+        m_followTimer.StartOnce(FOLLOW_DELAY_MS);
+        return;
+    }
+    RefreshList(wxString());
+}
 
 wxString NotesManager::EnsureDir(const wxString& base, const wxString& name)
 {
@@ -213,7 +243,7 @@ void NotesManager::BuildControls()
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     panel->SetSizer(row);
 
-    m_infoPane = new wxHtmlWindow(panel, ID_INFO_PANE, wxDefaultPosition, wxSize(200, 150),
+    m_infoPane = new wxHtmlWindow(panel, ID_INFO_PANE, wxDefaultPosition, wxSize(INFO_PANE_WIDTH, 150),
                                   wxHW_SCROLLBAR_AUTO | wxBORDER_STATIC, "htmlWindow");
     row->Add(m_infoPane, 0, wxEXPAND | wxALL, 0);
 
@@ -245,7 +275,9 @@ void NotesManager::BuildControls()
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(css,
                                     "button { padding-left: 3px; padding-right: 3px; }"
-                                    "separator { margin-left: 2px; margin-right: 2px; }",
+                                    "separator { margin-left: 2px; margin-right: 2px; }"
+                                    "toolbar { padding-left: 0; padding-right: 0;"
+                                    "          border-left-width: 0; border-right-width: 0; }",
                                     -1, nullptr);
     GtkToolbar* bar = m_mainToolBar->GTKGetToolbar();
     for (int i = 0, n = gtk_toolbar_get_n_items(bar); i < n; ++i) {
@@ -256,6 +288,11 @@ void NotesManager::BuildControls()
             gtk_style_context_add_provider(gtk_widget_get_style_context(styled), GTK_STYLE_PROVIDER(css),
                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
+    // While the window is mapped GTK lays it out once at a few pixels wide,
+    // narrower than the toolbar's own side padding, and warns; the toolbar
+    // keeps no side padding (the margins set above stay).
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(bar)), GTK_STYLE_PROVIDER(css),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
     SetToolBar(m_mainToolBar);
 
@@ -349,26 +386,90 @@ void NotesManager::RefreshList(const wxString& dir)
     BusyScope busy(*this);
     const wxString path = dir.empty() ? m_notesDir : dir;
 
+    // The rows are rebuilt, but what the user chose stays with its notes: the
+    // selection, the focused note and the first row in view are kept by file name.
+    std::unordered_set<std::string> selected;
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
+        if (const NoteEntry* entry = EntryAt(row))
+            selected.insert(entry->fileName);
+    }
+    const NoteEntry* focusedEntry = EntryAt(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+    const std::string focused = focusedEntry ? focusedEntry->fileName : std::string();
+    const NoteEntry* topEntry = m_entries.empty() ? nullptr : EntryAt(m_list->GetTopItem());
+    const std::string top = topEntry ? topEntry->fileName : std::string();
+
     m_list->DeleteAllItems();
     m_entries.clear();
     m_currentNote = -1;
 
     NotesListing listing = ReadNotesDirectory(ToPath(path));
-    for (const std::string& unreadable : listing.unreadable)
-        wxLogError(_("Error reading data file at:\n%s"), PathToWx(unreadable));
+    ReportUnreadable(listing.unreadable);
     m_entries = std::move(listing.entries);
     SortEntries(m_entries, m_sortColumn);
 
     m_list->SetItemCount(static_cast<long>(m_entries.size()));
     m_preview->DiscardEdits();
     SetStatusText(wxString::Format(_("%d Notes"), static_cast<int>(m_entries.size())), 1);
-    if (m_entries.empty())
+    if (m_entries.empty()) {
         ShowEntry(nullptr);
-    else
-        m_list->SetItemState(0, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
-                             wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED | wxLIST_STATE_DROPHILITED |
-                                 wxLIST_STATE_CUT);
+        m_list->Refresh();
+        return;
+    }
+
+    long focusRow = -1, topRow = -1;
+    bool anySelected = false;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const std::string& name = m_entries[i]->fileName;
+        if (name == focused)
+            focusRow = static_cast<long>(i);
+        if (name == top)
+            topRow = static_cast<long>(i);
+        if (selected.count(name)) {
+            m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            anySelected = true;
+        }
+    }
+    if (topRow > 0) {
+        const wxRect first = [&] {
+            wxRect rect;
+            m_list->GetItemRect(0, rect);
+            return rect;
+        }();
+        if (first.height > 0)
+            m_list->ScrollList(0, (topRow - m_list->GetTopItem()) * first.height);
+    }
+    if (focusRow < 0) {
+        // The focused note is gone (or nothing was focused yet): the first row
+        // takes the focus, selected unless the selection lives on elsewhere.
+        focusRow = 0;
+        if (!anySelected)
+            m_list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    // The focus event that follows shows the note and makes it the current one.
+    m_list->SetItemState(focusRow, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     m_list->Refresh();
+    // The list ignores mouse clicks until it has placed its new rows, which it
+    // would do only when idle: the click that activated the window, already
+    // waiting behind this refresh, would be dropped.
+    m_list->Update();
+}
+
+void NotesManager::ReportUnreadable(const std::vector<std::string>& paths)
+{
+    // Each file is reported once per run: the box that reports it gives the
+    // activation back to the frame, whose refresh would otherwise report it again.
+    wxString report;
+    for (const std::string& path : paths) {
+        if (!m_reportedUnreadable.insert(path).second)
+            continue;
+        if (!report.empty())
+            report += "\n\n";
+        report += wxString::Format(_("Error reading data file at:\n%s"), PathToWx(path));
+    }
+    // One message for all of them: the toolkit's box for several messages cuts
+    // long lines short, and the paths are what the user needs to see.
+    if (!report.empty())
+        wxLogError("%s", report);
 }
 
 void NotesManager::UpdateNoteRow(long row)
@@ -380,6 +481,21 @@ void NotesManager::SetInfoPage(const wxString& page)
 {
     m_infoPage = page;
     m_infoPane->SetPage(page);
+    // The times do not wrap, so the pane grows to the longest line it has
+    // shown (and does not shrink back, so the preview does not jump from note
+    // to note); then only a tall page needs a scroll bar, and that one can
+    // reach the last line.
+    const wxHtmlContainerCell* cell = m_infoPane->GetInternalRepresentation();
+    if (!cell)
+        return;
+    const int frame = m_infoPane->GetSize().x - m_infoPane->GetClientSize().x;
+    const int scrollBar =
+        m_infoPane->HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_infoPane);
+    const int width = cell->GetMaxTotalWidth() + frame + scrollBar;
+    if (width > std::max(INFO_PANE_WIDTH, m_infoPane->GetMinSize().x)) {
+        m_infoPane->SetMinSize(wxSize(width, -1));
+        m_infoPane->GetParent()->Layout();
+    }
 }
 
 void NotesManager::ShowEntry(const NoteEntry* entry)
@@ -481,8 +597,25 @@ void NotesManager::OnListColClick(wxListEvent& event)
     m_list->Refresh();
 }
 
+void NotesManager::CentreOnceSized()
+{
+    // Centring before the window is shown does not hold everywhere: GTK maps
+    // the window at a few pixels first, and the window manager places that.
+    // Once the window has a real size it is centred again, once.
+    const wxSize size = GetSize();
+    if (!m_centreWhenSized || size.x < m_initialSize.x / 2 || size.y < m_initialSize.y / 2)
+        return;
+    m_centreWhenSized = false;
+    // Straight to GTK: the toolkit believes the window is still where the
+    // first centring put it and would not move it there again.
+    const wxRect area = wxDisplay(this).GetClientArea();
+    gtk_window_move(GTK_WINDOW(GetHandle()), area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+}
+
 void NotesManager::OnSize(wxSizeEvent& event)
 {
+    if (m_centreWhenSized && IsShown())
+        CallAfter(&NotesManager::CentreOnceSized);
     if (m_list && m_list->GetColumnCount() == 3) {
         int width = GetClientSize().x - m_list->GetColumnWidth(COLUMN_CREATED) -
                     m_list->GetColumnWidth(COLUMN_MODIFIED) - 4;
@@ -532,9 +665,10 @@ void NotesManager::OnCommand(wxCommandEvent& event)
 
 void NotesManager::SendUpdateMessage()
 {
-    // The answer does not matter: no note program, or one that does not answer
-    // in time, leaves nothing for the Manager to do.
-    SendUpdateRequest(g_updateChannel);
+    // Handed over without waiting for the reload: a note program that is
+    // stopped or still starting must not hold up this window. No note program
+    // at all leaves nothing to do.
+    m_updatePoster->Post(g_updateChannel);
 }
 
 bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long style)
@@ -544,26 +678,58 @@ bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long 
 
 bool NotesManager::WriteNoteEntry(NoteEntry& entry)
 {
-    switch (::WriteNoteEntry(entry, NowSeconds())) {
-    case WriteResult::CannotCreate:
+    const NoteFile before = entry.note;
+    if (::WriteNoteEntry(entry, NowSeconds()) != WriteResult::Ok) {
+        // The file was left as it was (the write is crash-safe); so is the
+        // entry's stamp and the lengths.
+        entry.note = before;
+        wxLogError(_("Data save failed") + ": \"%s\"\n%s", ToWx(entry.note.title), PathToWx(entry.Path()));
         return false;
-    case WriteResult::ShortWrite:
-        wxLogError(_("Data save failed"));
-        return false;
-    case WriteResult::Ok:
-        break;
     }
     m_preview->DiscardEdits();
     SendUpdateMessage();
     return true;
 }
 
-void NotesManager::TakeEntryFromDisk(NoteEntry& entry)
+bool NotesManager::TakeEntryFromDisk(NoteEntry& entry)
 {
     // The note program may have saved the note since the list was read (it
     // saves as the user types, and as the Manager takes the focus from it).
-    if (RereadEntry(entry))
+    switch (RereadEntry(entry)) {
+    case NoteReadResult::Ok:
         ShowEntry(&entry);
+        return true;
+    case NoteReadResult::CannotRead:
+        wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+        return false;
+    case NoteReadResult::CannotOpen:
+        break;
+    }
+    if (struct stat st {}; lstat(entry.Path().c_str(), &st) == 0) {
+        wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+        return false;
+    }
+    // Deleted meanwhile: writing it would bring it back. The list drops it.
+    RefreshList(wxString());
+    return false;
+}
+
+void NotesManager::ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&))
+{
+    if (!TakeEntryFromDisk(entry))
+        return;
+    const NoteFileHeader before = entry.note.header;
+    change(entry.note.header);
+    m_preview->MarkDirty();
+    if (WriteNoteEntry(entry)) {
+        // The page shows the time just written, as the row does.
+        ShowEntry(&entry);
+    } else {
+        // Not written: the row and the entry show the note as its file holds it.
+        entry.note.header = before;
+        m_preview->DiscardEdits();
+    }
+    UpdateNoteRow(row);
 }
 
 void NotesManager::ToggleHidden()
@@ -573,11 +739,7 @@ void NotesManager::ToggleHidden()
     NoteEntry* entry = EntryAt(row);
     if (!entry)
         return;
-    TakeEntryFromDisk(*entry);
-    ToggleHiddenFlag(entry->note.header);
-    m_preview->MarkDirty();
-    UpdateNoteRow(row);
-    WriteNoteEntry(*entry);
+    ChangeFocusedNote(row, *entry, ToggleHiddenFlag);
 }
 
 void NotesManager::ResetPosition()
@@ -590,11 +752,7 @@ void NotesManager::ResetPosition()
     if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
                   wxYES_NO | wxICON_QUESTION))
         return;
-    TakeEntryFromDisk(*entry);
-    ::ResetPosition(entry->note.header);
-    m_preview->MarkDirty();
-    UpdateNoteRow(row);
-    WriteNoteEntry(*entry);
+    ChangeFocusedNote(row, *entry, ::ResetPosition);
 }
 
 void NotesManager::DeleteNotes()

@@ -1,13 +1,19 @@
 // NotesManager: the Manager's main window with the notes list, the preview and the note operations.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/listctrl.h>
+#include <wx/timer.h>
 
 #include "manager/core/note_list.h"
 
+class DirectoryWatch;
+class UpdatePoster;
 class wxHtmlWindow;
 class wxRichTextCtrl;
 class wxSplitterWindow;
@@ -65,10 +71,13 @@ public:
     /// Lists dir (the notes directory when empty) afresh and focuses the first row.
     void RefreshList(const wxString& dir);
     /// Stamps and writes the entry; on success tells the note program to reload.
+    /// On failure reports the note and its path; the entry keeps its old stamp.
     bool WriteNoteEntry(NoteEntry& entry);
     void DeleteNotes();
-    /// Re-reads the entry's file before an in-place change and shows what it holds.
-    void TakeEntryFromDisk(NoteEntry& entry);
+    /// Re-reads the entry's file before an in-place change and shows what it
+    /// holds. False, with the reason reported or the list refreshed, when the
+    /// file cannot be read or is gone: then nothing may be written.
+    bool TakeEntryFromDisk(NoteEntry& entry);
     void ToggleHidden();
     void ResetPosition();
 
@@ -93,19 +102,25 @@ private:
     void BuildControls();
     void AddMainTools();
     void AddNoteTools();
+    /// Reports the files not reported before in this run.
+    void ReportUnreadable(const std::vector<std::string>& paths);
     void ShowEntry(const NoteEntry* entry);
     void ShowNoEntry();
     void SetInfoPage(const wxString& page);
     void UpdateNoteRow(long row);
+    /// Applies change to the focused note as it is on disk and writes it.
+    void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&));
     void SendUpdateMessage();
     bool AskYesNo(const wxString& text, const wxString& caption, long style);
     wxString EnsureDir(const wxString& base, const wxString& name);
 
+    void CentreOnceSized();
     void OnSize(wxSizeEvent& event);
     void OnListItemFocused(wxListEvent& event);
     void OnListColClick(wxListEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
+    void OnFollowTimer(wxTimerEvent& event);
 
     wxStatusBar* m_statusBar = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
@@ -128,6 +143,15 @@ private:
     /// a reason to refresh, even if it arrives after the operation has ended.
     bool m_skipNextActivation = false;
     wxString m_infoPage;
+    /// The window is centred again once it is shown at a real size.
+    bool m_centreWhenSized = true;
+    wxSize m_initialSize;
+    /// Full paths of unreadable files already reported in this run.
+    std::unordered_set<std::string> m_reportedUnreadable;
+    std::unique_ptr<UpdatePoster> m_updatePoster;
+    /// Follows the notes directory; m_followTimer gathers its changes into one refresh.
+    std::unique_ptr<DirectoryWatch> m_notesWatch;
+    wxTimer m_followTimer;
     /// The rows of the list, in display order; they own their entries.
     NoteEntries m_entries;
 

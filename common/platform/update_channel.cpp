@@ -28,6 +28,11 @@ constexpr char REQUEST_RELOAD = 'R';
 constexpr char ANSWER_DONE = 'D';
 // A peer that connects and then says nothing is dropped after this long.
 constexpr guint RECEIVER_TIMEOUT_SECONDS = 5;
+// Connections waiting to be accepted, e.g. while the note program is stopped or
+// still starting; the default of 10 makes a burst of requests fail.
+constexpr int RECEIVER_BACKLOG = 128;
+// How often a sender tries again while the receiver's backlog is full.
+constexpr guint RETRY_INTERVAL_MS = 50;
 
 /// A directory of the effective user that no one else can enter.
 bool IsPrivateDirectory(const std::string& path, bool followLink)
@@ -218,6 +223,7 @@ bool UpdateReceiver::Listen(const std::string& path)
     }
 
     GSocketService* service = g_socket_service_new();
+    g_socket_listener_set_backlog(G_SOCKET_LISTENER(service), RECEIVER_BACKLOG);
     GSocketAddress* address = g_unix_socket_address_new(path.c_str());
     const gboolean added = g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
                                                          G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, nullptr);
@@ -245,36 +251,143 @@ bool UpdateReceiver::IsListening() const
 // ---------------------------------------------------------------------------
 // Sender
 
-UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds)
+namespace {
+
+/// Connects a new socket to path. A Unix-domain connect fails at once (would
+/// block) while the listener's backlog is full; that is reported as TimedOut.
+UpdateSendResult Connect(const std::string& path, unsigned timeoutSeconds, GSocket*& out)
 {
+    out = nullptr;
     if (!FitsSocketAddress(path))
         return UpdateSendResult::NoReceiver;
     GSocket* socket = g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr);
     if (!socket)
         return UpdateSendResult::NoReceiver;
     g_socket_set_timeout(socket, timeoutSeconds);
-
-    UpdateSendResult result = UpdateSendResult::Refused;
     GError* error = nullptr;
     GSocketAddress* address = g_unix_socket_address_new(path.c_str());
     const gboolean connected = g_socket_connect(socket, address, nullptr, &error);
     g_object_unref(address);
+    UpdateSendResult result = UpdateSendResult::Done;
     if (!connected) {
-        result = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? UpdateSendResult::TimedOut
-                                                                          : UpdateSendResult::NoReceiver;
+        const bool full = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+                          g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
+        result = full ? UpdateSendResult::TimedOut : UpdateSendResult::NoReceiver;
+        g_socket_close(socket, nullptr);
+        g_object_unref(socket);
     } else {
-        const char request = REQUEST_RELOAD;
-        char answer = 0;
-        if (g_socket_send(socket, &request, 1, nullptr, &error) == 1) {
-            const gssize n = g_socket_receive(socket, &answer, 1, nullptr, &error);
-            if (n == 1 && answer == ANSWER_DONE)
-                result = UpdateSendResult::Done;
-            else if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-                result = UpdateSendResult::TimedOut;
-        }
+        out = socket;
     }
     g_clear_error(&error);
+    return result;
+}
+
+void CloseSocket(GSocket* socket)
+{
     g_socket_close(socket, nullptr);
     g_object_unref(socket);
+}
+
+}  // namespace
+
+UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds)
+{
+    GSocket* socket = nullptr;
+    UpdateSendResult result = Connect(path, timeoutSeconds, socket);
+    const gint64 deadline = g_get_monotonic_time() + gint64{timeoutSeconds} * G_USEC_PER_SEC;
+    while (result == UpdateSendResult::TimedOut && g_get_monotonic_time() < deadline) {
+        g_usleep(RETRY_INTERVAL_MS * 1000);
+        result = Connect(path, timeoutSeconds, socket);
+    }
+    if (!socket)
+        return result;
+
+    result = UpdateSendResult::Refused;
+    GError* error = nullptr;
+    const char request = REQUEST_RELOAD;
+    char answer = 0;
+    if (g_socket_send(socket, &request, 1, nullptr, &error) == 1) {
+        const gssize n = g_socket_receive(socket, &answer, 1, nullptr, &error);
+        if (n == 1 && answer == ANSWER_DONE)
+            result = UpdateSendResult::Done;
+        else if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
+            result = UpdateSendResult::TimedOut;
+    }
+    g_clear_error(&error);
+    CloseSocket(socket);
     return result;
+}
+
+// ---------------------------------------------------------------------------
+// Poster
+
+struct UpdatePoster::Impl {
+    Outcome onOutcome;
+    unsigned retrySeconds;
+    std::string path;
+    guint retrySource = 0;
+    gint64 deadline = 0;
+
+    /// One attempt; true when it is settled (delivered or given up).
+    bool Attempt();
+    static gboolean OnRetry(gpointer self);
+};
+
+bool UpdatePoster::Impl::Attempt()
+{
+    GSocket* socket = nullptr;
+    UpdateSendResult result = Connect(path, 1, socket);
+    if (result == UpdateSendResult::TimedOut && g_get_monotonic_time() < deadline)
+        return false;
+    if (socket) {
+        // The request waits in the connection until the receiver reads it,
+        // also after this end has closed; the receiver's answer is not awaited.
+        const char request = REQUEST_RELOAD;
+        result = g_socket_send(socket, &request, 1, nullptr, nullptr) == 1 ? UpdateSendResult::Done
+                                                                            : UpdateSendResult::Refused;
+        CloseSocket(socket);
+    }
+    if (onOutcome)
+        onOutcome(result);
+    return true;
+}
+
+gboolean UpdatePoster::Impl::OnRetry(gpointer self)
+{
+    auto* impl = static_cast<Impl*>(self);
+    if (!impl->Attempt())
+        return G_SOURCE_CONTINUE;
+    impl->retrySource = 0;
+    return G_SOURCE_REMOVE;
+}
+
+UpdatePoster::UpdatePoster(Outcome onOutcome, unsigned retrySeconds) : m_impl(std::make_unique<Impl>())
+{
+    m_impl->onOutcome = std::move(onOutcome);
+    m_impl->retrySeconds = retrySeconds;
+}
+
+UpdatePoster::~UpdatePoster()
+{
+    if (m_impl->retrySource)
+        g_source_remove(m_impl->retrySource);
+}
+
+void UpdatePoster::Post(const std::string& path)
+{
+    if (m_impl->retrySource && path == m_impl->path)
+        return;  // the waiting request will ask for the same reload
+    if (m_impl->retrySource) {
+        g_source_remove(m_impl->retrySource);
+        m_impl->retrySource = 0;
+    }
+    m_impl->path = path;
+    m_impl->deadline = g_get_monotonic_time() + gint64{m_impl->retrySeconds} * G_USEC_PER_SEC;
+    if (!m_impl->Attempt())
+        m_impl->retrySource = g_timeout_add(RETRY_INTERVAL_MS, Impl::OnRetry, m_impl.get());
+}
+
+bool UpdatePoster::IsPending() const
+{
+    return m_impl->retrySource != 0;
 }

@@ -47,6 +47,33 @@ enum class UpdateSendResult {
     TimedOut,    ///< no answer within the time allowed
 };
 
-/// The Manager's end: asks for a reload and waits for the answer, at most
-/// timeoutSeconds for the connection and as long again for the answer.
+/// Asks for a reload and waits for the answer, at most timeoutSeconds for the
+/// connection (also while the receiver's backlog is full) and as long again for
+/// the answer.
 UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds = 5);
+
+/// The Manager's end: hands reload requests over without waiting for the
+/// reload, so a note program that is stopped or busy never holds up the caller.
+/// A request the receiver cannot take yet (its backlog is full) is retried from
+/// the default GLib main context; requests posted meanwhile ride along with it,
+/// since one reload covers every change made before it.
+class UpdatePoster {
+public:
+    using Outcome = std::function<void(UpdateSendResult)>;
+
+    /// onOutcome hears how each delivery ended: Done once the request is
+    /// written, NoReceiver, or TimedOut after retrying for retrySeconds.
+    explicit UpdatePoster(Outcome onOutcome = {}, unsigned retrySeconds = 30);
+    ~UpdatePoster();
+    UpdatePoster(const UpdatePoster&) = delete;
+    UpdatePoster& operator=(const UpdatePoster&) = delete;
+
+    void Post(const std::string& path);
+    /// True while a request waits for room at the receiver.
+    bool IsPending() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};

@@ -116,6 +116,10 @@ NotesListing ReadNotesDirectory(const std::string& dir)
             listing.unreadable.push_back(dir + "/" + name);
             break;
         case NoteReadResult::CannotOpen:
+            // A file that vanished since the listing (the note program deleted
+            // it) is no fault; one that is there but refuses to open is.
+            if (struct stat st {}; lstat((dir + "/" + name).c_str(), &st) == 0)
+                listing.unreadable.push_back(dir + "/" + name);
             break;
         }
     }
@@ -133,13 +137,13 @@ void ResetPosition(NoteFileHeader& header)
     header.y = 0;
 }
 
-bool RereadEntry(NoteEntry& entry)
+NoteReadResult RereadEntry(NoteEntry& entry)
 {
     NoteFile fresh;
-    if (ReadNoteFile(entry.Path(), fresh) != NoteReadResult::Ok)
-        return false;
-    entry.note = std::move(fresh);
-    return true;
+    const NoteReadResult result = ReadNoteFile(entry.Path(), fresh);
+    if (result == NoteReadResult::Ok)
+        entry.note = std::move(fresh);
+    return result;
 }
 
 WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now)

@@ -54,20 +54,21 @@ NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, st
 struct NotesListing {
     bool opened = false;
     NoteEntries entries;
-    std::vector<std::string> unreadable;  ///< full paths of files that are not notes
+    std::vector<std::string> unreadable;  ///< full paths of files that are there but cannot be read as notes
 };
 
-/// Lists dir and reads every file; files that cannot be opened are skipped quietly.
+/// Lists dir and reads every file; a file that is gone by the time it is read is skipped quietly.
 NotesListing ReadNotesDirectory(const std::string& dir);
 
 /// The header edits of the Manager's operations; every other byte stays as read.
 void ToggleHiddenFlag(NoteFileHeader& header);
 void ResetPosition(NoteFileHeader& header);
 
-/// Takes the note as it is on disk now, when the file can be read. An in-place
-/// change (the hidden mark, the position) starts from it, so that it never
-/// writes an older copy back over what the note program saved meanwhile.
-bool RereadEntry(NoteEntry& entry);
+/// Takes the note as it is on disk now; the entry changes only when the file
+/// can be read. An in-place change (the hidden mark, the position) starts from
+/// it, so that it never writes an older copy back over what the note program
+/// saved meanwhile.
+NoteReadResult RereadEntry(NoteEntry& entry);
 
 /// Stamps modified with now and writes the entry to its file, crash-safely. The
 /// lengths and the time stay in the entry even when the write fails.

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -28,6 +29,8 @@ namespace {
 
 const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
 const std::string MANAGER = VELLUMO_BINARY_DIR "/bin/vellumo-manager";
+/// Title of the box in which the toolkit shows logged errors.
+const std::string ERROR_BOX = "Vellumo Error";
 
 class ManagerProcessTest : public ::testing::Test {
 protected:
@@ -168,6 +171,72 @@ TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
     // Both programs are still running.
     EXPECT_EQ(kill(vellumo, 0), 0);
     EXPECT_EQ(kill(m_managerPid, 0), 0);
+}
+
+TEST_F(ManagerProcessTest, ClickOnTheInactiveManagerActsOnTheRowClicked)
+{
+    WriteNote("20260101090000", "Alpha", 1000, 820);
+    WriteNote("20260101090001", "Beta", 1200, 820);
+    WriteNote("20260101090002", "Gamma", 1400, 820);
+    const pid_t vellumo = Start(VELLUMO);
+    ASSERT_TRUE(WaitFor([&] { return Windows(vellumo, "Beta").size() == 1; }));
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+
+    const struct {
+        int row;
+        const char* file;
+    } clicks[] = {{1, "20260101090001"}, {2, "20260101090002"}};
+    for (const auto& c : clicks) {
+        // A note has the focus; the user clicks a row of the Manager behind it
+        // and at once Show/Hide: the note of that row is hidden, no other.
+        const std::vector<std::string> alpha = Windows(vellumo, "Alpha");
+        ASSERT_EQ(alpha.size(), 1u);
+        Capture("xdotool windowactivate --sync " + alpha[0]);
+        ASSERT_TRUE(WaitFor([&] { return Capture("xdotool getactivewindow").find(alpha[0]) == 0; }));
+        const Geometry g = WindowGeometry(m_manager);
+        Click(g.x + g.width - 150, g.y + 98 + 23 * c.row);
+        ClickNoteTool(0);
+        EXPECT_TRUE(WaitFor([&] {
+            NoteFile note;
+            return ReadNote(c.file, note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
+        })) << "row " << c.row;
+        NoteFile first;
+        ASSERT_TRUE(ReadNote("20260101090000", first));
+        EXPECT_FALSE(first.header.HasFlag(NOTE_FLAG_HIDDEN)) << "row " << c.row;
+    }
+}
+
+TEST_F(ManagerProcessTest, UnreadableFileIsReportedOnceAndTheManagerStaysUsable)
+{
+    WriteNote("20260101090000", "Alone", 1000, 820);
+    {
+        std::ofstream junk(m_user + "/notes/readme.txt");
+        junk << "a stray file";
+    }
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+
+    // The report, answered with OK: the frame gets the activation back.
+    Answer(ERROR_BOX, "Return");
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, ERROR_BOX).empty(); }));
+
+    // The Manager is usable: activated again and again, refreshed with F5,
+    // and Show/Hide does its work, with no further report on the way.
+    for (int round = 0; round < 3; ++round) {
+        Capture("xdotool windowactivate --sync " + m_manager + " key --clearmodifiers F5");
+        EXPECT_TRUE(Windows(m_managerPid, ERROR_BOX).empty()) << "round " << round;
+    }
+    const Geometry g = WindowGeometry(m_manager);
+    Click(g.x + g.width - 150, g.y + 98);
+    ClickNoteTool(0);
+    EXPECT_TRUE(WaitFor([&] {
+        NoteFile note;
+        return ReadNote("20260101090000", note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
+    }));
+    EXPECT_TRUE(Windows(m_managerPid, ERROR_BOX).empty());
 }
 
 TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)

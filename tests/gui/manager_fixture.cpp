@@ -112,3 +112,18 @@ void ManagerTest::FocusRow(long row)
     list->SetItemState(row, wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED,
                        wxLIST_STATE_FOCUSED | wxLIST_STATE_SELECTED);
 }
+
+int ManagerTest::WaitForReloads(int n) const
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_receiver->Count() < n && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return m_receiver->Count();
+}
+
+void ManagerTest::Activate(bool active)
+{
+    wxActivateEvent event(wxEVT_ACTIVATE, active, m_manager->GetId());
+    event.SetEventObject(m_manager);
+    m_manager->ProcessWindowEvent(event);
+}

@@ -68,6 +68,11 @@ protected:
     int RowPicture(long row) const;
     long FindRow(const wxString& title) const;
     void FocusRow(long row);
+    /// Waits until the receiver has counted n reload requests (they are handed
+    /// over without waiting for the reload); returns the count then.
+    int WaitForReloads(int n) const;
+    /// Sends an activation change to the frame, as the window system does.
+    void Activate(bool active);
 
     NotesManager* m_manager = nullptr;
     std::unique_ptr<CountingReceiver> m_receiver;

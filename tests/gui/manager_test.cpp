@@ -65,6 +65,25 @@ private:
     bool m_immutable = false;
 };
 
+/// Makes a folder refuse new files, also for root (the immutable attribute).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path) : m_path(path)
+    {
+        m_frozen = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_frozen)
+            std::system(("chattr -i '" + m_path + "'").c_str());
+    }
+    bool Frozen() const { return m_frozen; }
+
+private:
+    std::string m_path;
+    bool m_frozen = false;
+};
+
 wxString StatusCount(NotesManager* manager)
 {
     return manager->GetStatusBar()->GetStatusText(1);
@@ -124,16 +143,19 @@ TEST_F(ManagerTest, ListsNotesInCodeUnitOrderWithTheirPictures)
     for (const wxString& error : m_log->errors)
         EXPECT_EQ(error, "Error reading data file at:\n" + NotesDir() + "/broken");
 
-    // F5 on an unchanged directory: the same rows, row 0 focused, selected and shown.
+    // At start row 0 is focused, selected and shown. F5 on an unchanged
+    // directory gives the same rows, the focus and the selection where they were.
+    EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 0);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "passed");
     m_manager->GetList()->SetItemState(3, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     wxCommandEvent refresh(wxEVT_MENU, ID_REFRESH);
     manager->ProcessWindowEvent(refresh);
     EXPECT_EQ(Titles(), expected);
-    EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 0);
+    EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED), 3);
     EXPECT_EQ(manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 0);
     EXPECT_EQ(manager->GetList()->GetSelectedItemCount(), 1);
-    EXPECT_EQ(manager->GetCurrentNoteIndex(), 0);
-    EXPECT_EQ(manager->GetPreview()->GetValue(), "passed");
+    EXPECT_EQ(manager->GetCurrentNoteIndex(), 3);
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "hidden");
 
     // The title column takes what the date columns leave, but never less than 100 pixels.
     NoteListCtrl* list = manager->GetList();
@@ -174,19 +196,24 @@ TEST_F(ManagerTest, PreviewAndInformationPageFollowTheFocus)
     EXPECT_EQ(manager->GetPreview()->GetForegroundColour(), wxColour(10, 20, 30));
     EXPECT_FALSE(manager->GetPreview()->IsModified());
     const wxString blanks(' ', 20);
+    const auto pageTime = [](std::int32_t t) {
+        wxString text = FormatNoteTime(t);
+        text.Replace(" ", "&nbsp;");
+        return text;
+    };
     const long size = static_cast<long>(repeating.title.size() + repeating.body.size());
     EXPECT_EQ(manager->GetInfoPage(),
               "<html><body style=\"border:0\"><font size=\"-1\">" + blanks + "<b>Created:</b> " +
-                  FormatNoteTime(1700000000) + "<br>" + blanks + "<b>Modified:</b> " + FormatNoteTime(1700000100) +
+                  pageTime(1700000000) + "<br>" + blanks + "<b>Modified:</b> " + pageTime(1700000100) +
                   "<br>" + blanks + wxString::Format("<b>Size:</b> %ld characters<p>", size) + blanks +
-                  "<b>Alarm:</b> Set at " + FormatNoteTime(1800000000) + "<br><b>Repeats Every:</b> 2 <p>" + blanks +
+                  "<b>Alarm:</b> Set at " + pageTime(1800000000) + "<br><b>Repeats Every:</b> 2 <p>" + blanks +
                   "<b>File Name:</b> 20260102030405" + blanks + "</font></body></html>");
 
     const struct {
         long row;
         wxString alarm;
     } alarms[] = {
-        {3, "<b>Alarm:</b> Set at " + FormatNoteTime(1800000000) + "<br><b>Repeats Every:</b> 1 Weeks<p>"},
+        {3, "<b>Alarm:</b> Set at " + pageTime(1800000000) + "<br><b>Repeats Every:</b> 1 Weeks<p>"},
         {1, "<b>Alarm:</b> Not set<p>"},
     };
     for (const auto& c : alarms) {
@@ -273,7 +300,7 @@ TEST_F(ManagerTest, ShowHideTwiceGivesBackTheFlagsAndNotifiesEachTime)
             }
         }
         EXPECT_EQ(RowPicture(0), steps[i].picture);
-        EXPECT_EQ(m_receiver->Count(), static_cast<int>(i + 1));
+        EXPECT_EQ(WaitForReloads(static_cast<int>(i + 1)), static_cast<int>(i + 1));
         EXPECT_FALSE(manager->GetPreview()->IsModified());
     }
 }
@@ -312,7 +339,7 @@ TEST_F(ManagerTest, ResetPositionAsksAndChangesOnlyThePosition)
     EXPECT_EQ(after.substr(8, 36), before.substr(8, 36));
     EXPECT_NE(after.substr(44, 4), before.substr(44, 4));  // modified
     EXPECT_EQ(after.substr(48), before.substr(48));
-    EXPECT_EQ(m_receiver->Count(), 1);
+    EXPECT_EQ(WaitForReloads(1), 1);
 }
 
 TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
@@ -347,7 +374,7 @@ TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
         EXPECT_FALSE(fs::exists(NotePath("First")));
         EXPECT_FALSE(fs::exists(NotePath("Third")));
         EXPECT_TRUE(fs::exists(NotePath("Unselected")));
-        EXPECT_EQ(m_receiver->Count(), 1);
+        EXPECT_EQ(WaitForReloads(1), 1);
         const std::vector<wxString> listed = stuck.StillAFile() ? std::vector<wxString>{"Second", "Unselected"}
                                                                 : std::vector<wxString>{"Unselected"};
         EXPECT_EQ(Titles(), listed);
@@ -358,7 +385,7 @@ TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
     QuestionHook yes(wxID_YES);
     manager->ProcessWindowEvent(del);
     EXPECT_TRUE(yes.questions.empty());
-    EXPECT_EQ(m_receiver->Count(), 1);
+    EXPECT_EQ(WaitForReloads(1), 1);
 }
 
 TEST_F(ManagerTest, ActivationRefreshesButNotWhenAnOperationsDialogCloses)
@@ -439,7 +466,7 @@ TEST_F(ManagerTest, OpensWithBlankPicturesWhenTheImagesAreMissing)
     EXPECT_FALSE(m_log->errors.empty());  // the toolkit names each picture it could not read
 }
 
-TEST_F(ManagerTest, PendingWriteKeepsABodyThePreviewCannotRead)
+TEST_F(ManagerTest, ShowHideKeepsABodyThePreviewCannotRead)
 {
     NoteFile unreadable = MakeNoteFile("Old words");
     unreadable.body = u"Plain words where rich text belongs";
@@ -449,20 +476,92 @@ TEST_F(ManagerTest, PendingWriteKeepsABodyThePreviewCannotRead)
     FocusRow(0);
     ASSERT_EQ(manager->GetCurrentNoteIndex(), 0);
 
-    // Show/Hide cannot write (the folder is gone), so the change waits for
-    // the next focus change, which writes it with the body kept as stored.
-    const std::string notes = ToPath(NotesDir());
-    std::filesystem::rename(notes, notes + ".away");
     wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
     manager->ProcessWindowEvent(toggle);
-    EXPECT_TRUE(manager->GetPreview()->IsModified());
-    std::filesystem::rename(notes + ".away", notes);
     FocusRow(1);
 
     NoteFile stored;
     ASSERT_TRUE(ReadNote("01", stored));
     EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
     EXPECT_EQ(stored.body, unreadable.body);
+}
+
+TEST_F(ManagerTest, WritesThatFailAreReportedAndShowNoChange)
+{
+    NoteFile file = MakeNoteFile("Stuck", "stuck body");
+    file.header.x = 40;
+    file.header.y = 50;
+    WriteNote("20260101000000", file);
+    WriteNote("other", MakeNoteFile("Other", "other body"));
+    const std::string before = ReadBytes(NotePath("20260101000000"));
+    NotesManager* manager = StartManager();
+    FocusRow(1);
+    ASSERT_EQ(Titles()[1], "Stuck");
+    const wxString modifiedColumn = manager->GetList()->GetItemText(1, 2);
+    const wxString page = manager->GetInfoPage();
+
+    {
+        ReadOnlyFolder frozen(ToPath(NotesDir()));
+        if (!frozen.Frozen())
+            GTEST_SKIP() << "the file system cannot make the notes folder read-only";
+        QuestionHook yes(wxID_YES);
+        for (int id : {ID_SHOW_HIDE, ID_RESET_POSITION}) {
+            m_log->errors.clear();
+            wxCommandEvent command(wxEVT_MENU, id);
+            manager->ProcessWindowEvent(command);
+            EXPECT_EQ(m_log->errors,
+                      std::vector<wxString>{"Data save failed: \"Stuck\"\n" + NotesDir() + "/20260101000000"})
+                << id;
+            EXPECT_EQ(ReadBytes(NotePath("20260101000000")), before) << id;
+            EXPECT_EQ(RowPicture(1), 0) << id;
+            EXPECT_EQ(manager->GetList()->GetItemText(1, 2), modifiedColumn) << id;
+            EXPECT_EQ(manager->GetInfoPage(), page) << id;
+            const NoteFileHeader& shown = manager->EntryAt(1)->note.header;
+            EXPECT_FALSE(shown.HasFlag(NOTE_FLAG_HIDDEN)) << id;
+            EXPECT_EQ(shown.x, 40) << id;
+            EXPECT_EQ(shown.modified, file.header.modified) << id;
+        }
+    }
+    // Nothing is left waiting to be written when the focus moves on.
+    FocusRow(0);
+    EXPECT_EQ(ReadBytes(NotePath("20260101000000")), before);
+    EXPECT_EQ(m_receiver->Count(), 0);
+}
+
+TEST_F(ManagerTest, NoteFileThatCannotBeReadAtTheChangeIsReportedNotOverwritten)
+{
+    const struct {
+        const char* what;
+        bool remove;  ///< else the file is damaged
+    } cases[] = {{"damaged", false}, {"deleted", true}};
+    for (const auto& c : cases) {
+        WriteNote("01", MakeNoteFile("Target", "target"));
+        WriteNote("02", MakeNoteFile("Zed", "zed"));
+        NotesManager* manager = StartManager();
+        m_log->errors.clear();
+        if (c.remove)
+            fs::remove(NotePath("01"));
+        else
+            WriteRaw("01", "0123456789");
+        const std::string damaged = ReadBytes(NotePath("01"));
+
+        wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
+        manager->ProcessWindowEvent(toggle);
+        if (c.remove) {
+            EXPECT_FALSE(fs::exists(NotePath("01"))) << "a deleted note is not brought back";
+            EXPECT_TRUE(m_log->errors.empty());
+            EXPECT_EQ(Titles(), std::vector<wxString>{"Zed"});
+        } else {
+            EXPECT_EQ(ReadBytes(NotePath("01")), damaged);
+            EXPECT_EQ(m_log->errors, std::vector<wxString>{"Error reading data file at:\n" + NotesDir() + "/01"});
+        }
+        EXPECT_EQ(m_receiver->Count(), 0) << c.what;
+        m_manager->Destroy();
+        m_manager = nullptr;
+        Pump(50);
+        fs::remove_all(ToPath(NotesDir()));
+        fs::create_directories(ToPath(NotesDir()));
+    }
 }
 
 TEST_F(ManagerTest, InPlaceChangesStartFromWhatTheNoteProgramSavedMeanwhile)

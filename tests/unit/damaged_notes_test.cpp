@@ -56,15 +56,12 @@ TEST(DamagedNotes, ManagerListsTheReadableAndNamesTheDamagedFiles)
             readable.push_back(n.name);
             continue;
         }
-        // A regular file that opens but is no note is reported by name; the
-        // rest (folders, FIFOs, dangling links, files it may not read) are skipped.
+        // A regular file that is no note, or that may not be read, is reported
+        // by name; the rest (folders, FIFOs, dangling links) are not notes at all.
         struct stat st {};
         const std::string path = dir.File(n.name);
-        const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
             damagedFiles.push_back(path);
-        if (fd >= 0)
-            close(fd);
     }
     EXPECT_EQ(Sorted(listed), Sorted(readable));
     EXPECT_EQ(Sorted(listing.unreadable), Sorted(damagedFiles));

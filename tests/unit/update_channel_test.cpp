@@ -6,7 +6,9 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -112,6 +114,84 @@ TEST(UpdateChannel, ReceiverThatNeverAnswersCostsTheSenderOnlyItsTimeout)
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 3s);
     close(hung);
+}
+
+TEST(UpdateChannel, BurstWhileTheReceiverIsBusyIsServedWhole)
+{
+    TempDir dir;
+    const std::string path = dir.File("channel");
+    int reloads = 0;
+    UpdateReceiver receiver([&] { ++reloads; });
+    ASSERT_TRUE(receiver.Listen(path));
+
+    // Many requests while the receiver's thread is busy elsewhere (or the
+    // program stopped): they queue up instead of being turned away.
+    constexpr int senders = 40;
+    std::vector<std::future<UpdateSendResult>> sent;
+    for (int i = 0; i < senders; ++i)
+        sent.push_back(std::async(std::launch::async, [&] { return SendUpdateRequest(path, 10); }));
+    std::this_thread::sleep_for(300ms);  // the receiver does not run meanwhile
+
+    for (auto& s : sent) {
+        while (s.wait_for(0ms) != std::future_status::ready)
+            g_main_context_iteration(nullptr, FALSE);
+        EXPECT_EQ(s.get(), UpdateSendResult::Done);
+    }
+    EXPECT_GE(reloads, 1);
+}
+
+TEST(UpdateChannel, PosterHandsOverWithoutWaitingAndRetriesWhileTheBacklogIsFull)
+{
+    TempDir dir;
+    const int stopped = BindSocket(dir.File("stopped"), true);  // backlog 4, never accepts
+    std::vector<UpdateSendResult> outcomes;
+    UpdatePoster poster([&](UpdateSendResult r) { outcomes.push_back(r); });
+
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 10; ++i)
+        poster.Post(dir.File("stopped"));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    // The backlog takes five; the sixth waits for room and the other four ride along with it.
+    EXPECT_EQ(outcomes, std::vector<UpdateSendResult>(5, UpdateSendResult::Done));
+    EXPECT_TRUE(poster.IsPending());
+
+    int requests = 0;
+    fcntl(stopped, F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while ((requests < 6 || poster.IsPending()) && std::chrono::steady_clock::now() < deadline) {
+        for (int fd; (fd = accept(stopped, nullptr, nullptr)) >= 0; close(fd)) {
+            char byte = 0;
+            if (read(fd, &byte, 1) == 1 && byte == 'R')
+                ++requests;
+        }
+        g_main_context_iteration(nullptr, FALSE);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(requests, 6);
+    EXPECT_EQ(outcomes, std::vector<UpdateSendResult>(6, UpdateSendResult::Done));
+    close(stopped);
+
+    // Nothing listening: said at once, nothing left pending.
+    poster.Post(dir.File("missing"));
+    EXPECT_EQ(outcomes.back(), UpdateSendResult::NoReceiver);
+    EXPECT_FALSE(poster.IsPending());
+}
+
+TEST(UpdateChannel, PosterGivesUpWhenTheBacklogStaysFull)
+{
+    TempDir dir;
+    const int stopped = BindSocket(dir.File("stopped"), true);
+    std::vector<UpdateSendResult> outcomes;
+    UpdatePoster poster([&](UpdateSendResult r) { outcomes.push_back(r); }, 1);
+    for (int i = 0; i < 6; ++i)
+        poster.Post(dir.File("stopped"));
+    ASSERT_TRUE(poster.IsPending());
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (poster.IsPending() && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, TRUE);
+    ASSERT_FALSE(outcomes.empty());
+    EXPECT_EQ(outcomes.back(), UpdateSendResult::TimedOut);
+    close(stopped);
 }
 
 TEST(UpdateChannel, StaleSocketOrLinkIsReplacedWithoutTouchingWhatALinkNames)

@@ -1,0 +1,25 @@
+// Watching a directory for changes made by other programs, on the GUI thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+/// Calls onChange from the default GLib main context (so on the GUI thread)
+/// whenever a file in the directory is created, changed, renamed or removed.
+/// Several changes in a row may come as several calls: callers gather them.
+class DirectoryWatch {
+public:
+    DirectoryWatch(const std::string& dir, std::function<void()> onChange);
+    ~DirectoryWatch();
+    DirectoryWatch(const DirectoryWatch&) = delete;
+    DirectoryWatch& operator=(const DirectoryWatch&) = delete;
+
+    /// False when the directory cannot be watched (it is then simply not followed).
+    bool IsWatching() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
