@@ -18,8 +18,7 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include "bench/bench_data.h"
-#include "bench/bench_app.h"
+#include "bench/in_process_notes.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
@@ -72,20 +71,9 @@ int main(int argc, char** argv)
     }
 
     char pattern[] = "/tmp/vellumo-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
+    const char* home = StartWithNotes(pattern, notes, argv);
     if (!home)
         return 2;
-    setenv("XDG_DATA_HOME", home, 1);
-    setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
-    if (!WriteBenchData(home, notes, [](int) { return 0; }))
-        return 2;
-
-    int wxArgc = 1;
-    wxApp::SetInstance(new BenchApp);
-    if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 2;
-    }
     int result = 0;
     {
         wxEventLoop loop;

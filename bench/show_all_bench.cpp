@@ -24,8 +24,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
-#include "bench/bench_app.h"
-#include "bench/bench_data.h"
+#include "bench/in_process_notes.h"
 #include "bench/process_cpu.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -97,21 +96,10 @@ int main(int argc, char** argv)
     }
 
     char pattern[] = "/tmp/vellumo-show-all-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (!home)
+    const char* home = StartWithNotes(pattern, notes, argv);
+    Display* display = home ? XOpenDisplay(nullptr) : nullptr;
+    if (!display)
         return 2;
-    setenv("XDG_DATA_HOME", home, 1);
-    setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
-    if (!WriteBenchData(home, notes, [](int) { return 0; }))
-        return 2;
-
-    Display* display = XOpenDisplay(nullptr);
-    int wxArgc = 1;
-    wxApp::SetInstance(new BenchApp);
-    if (!display || !wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return 2;
-    }
     XSetErrorHandler(IgnoreXError);
     const pid_t wm = DesktopPid("WITH_DESKTOP_WM_PID");
     const pid_t server = DesktopPid("WITH_DESKTOP_XVFB_PID");

@@ -211,6 +211,12 @@ std::map<std::string, std::string> BodiesIn(const std::string& dir)
     return bodies;
 }
 
+/// Waits until the window manager makes the window the active one.
+bool BecomesActive(const std::string& window)
+{
+    return WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{window}; });
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -229,7 +235,7 @@ TEST_F(VellumoProcessTest, TrayClicksOpenNotesThatTakeTheTyping)
     const std::string tray = Windows(pid, "vellumo")[0];
     const std::string stored = Windows(pid, "Stored")[0];
     Capture("xdotool mousemove 400 300 click 1");
-    ASSERT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{stored}; }));
+    ASSERT_TRUE(BecomesActive(stored));
     Capture("xdotool type --delay 20 'stored text'");
 
     std::vector<std::string> made;
@@ -244,7 +250,7 @@ TEST_F(VellumoProcessTest, TrayClicksOpenNotesThatTakeTheTyping)
             return !note.empty();
         }));
         made.push_back(note);
-        EXPECT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{note}; }))
+        EXPECT_TRUE(BecomesActive(note))
             << text;
         Capture("xdotool type --delay 20 '" + text + "'");
     }
@@ -281,11 +287,11 @@ TEST_F(VellumoProcessTest, TrayMenuKeepsTheTypingAndWaitsForTheExitQuestion)
     const std::string tray = Windows(pid, "vellumo")[0];
     const std::string typed = Windows(pid, "Typed in")[0];
     Capture("xdotool mousemove 400 300 click 1");
-    ASSERT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{typed}; }));
+    ASSERT_TRUE(BecomesActive(typed));
     Capture("xdotool type --delay 20 'before '");
     // "Bring to &Front" by its mnemonic.
     Capture("xdotool mousemove --window " + tray + " 8 8 click 3 sleep 0.5 key f sleep 0.5");
-    EXPECT_TRUE(WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{typed}; }));
+    EXPECT_TRUE(BecomesActive(typed));
     Capture("xdotool type --delay 20 'after'");
 
     // "E&xit" asks first; a click on the icon meanwhile makes no note.

@@ -13,13 +13,13 @@
 #include "vellumo/core/icons/tray_normal.xpm"
 
 namespace {
-
 constexpr int MAX_TEMPLATE_ITEMS = 100;
+} // namespace
 
 /// Counts the program's open modal dialogs. The icon is not a window, so a
 /// modal dialog does not disable it as it disables the notes: while a question
 /// is open (the exit question above all) a click on the icon does nothing.
-class ModalDialogCount : public wxModalDialogHook {
+class NoteTaskBarIcon::ModalDialogCount : public wxModalDialogHook {
 public:
     ModalDialogCount() { Register(); }
     ~ModalDialogCount() override { Unregister(); }
@@ -37,15 +37,6 @@ private:
     int m_open = 0;
 };
 
-ModalDialogCount* g_modalDialogs = nullptr;
-
-bool ModalDialogOpen()
-{
-    return g_modalDialogs && g_modalDialogs->AnyOpen();
-}
-
-} // namespace
-
 wxBEGIN_EVENT_TABLE(NoteTaskBarIcon, wxTaskBarIcon)
     EVT_TASKBAR_LEFT_DOWN(NoteTaskBarIcon::OnLeftDown)
     EVT_MENU_RANGE(21000, 21999, NoteTaskBarIcon::OnMenuCommand)
@@ -53,18 +44,12 @@ wxBEGIN_EVENT_TABLE(NoteTaskBarIcon, wxTaskBarIcon)
 wxEND_EVENT_TABLE()
 
 NoteTaskBarIcon::NoteTaskBarIcon(NoteFrame* frame)
-    : m_frame(frame), m_templatesMenu(nullptr)
+    : m_frame(frame), m_templatesMenu(nullptr), m_modalDialogs(std::make_unique<ModalDialogCount>())
 {
-    if (!g_modalDialogs)
-        g_modalDialogs = new ModalDialogCount;
     ShowHiddenState(false);
 }
 
-NoteTaskBarIcon::~NoteTaskBarIcon()
-{
-    delete g_modalDialogs;
-    g_modalDialogs = nullptr;
-}
+NoteTaskBarIcon::~NoteTaskBarIcon() = default;
 
 void NoteTaskBarIcon::ShowHiddenState(bool hidden)
 {
@@ -96,7 +81,7 @@ bool NoteTaskBarIcon::AppendTemplates(wxMenu* menu, int firstId, const wxString&
 
 wxMenu* NoteTaskBarIcon::CreatePopupMenu()
 {
-    if (ModalDialogOpen())
+    if (m_modalDialogs->AnyOpen())
         return nullptr;
     m_templatesMenu = new wxMenu;
     if (AppendTemplates(m_templatesMenu, ID_TRAY_APP_TEMPLATES, m_frame->m_appTemplatesDir))
@@ -165,7 +150,7 @@ void NoteTaskBarIcon::OnTemplateCommand(wxCommandEvent& event)
 
 void NoteTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)
 {
-    if (ModalDialogOpen())
+    if (m_modalDialogs->AnyOpen())
         return;
     if (m_frame->m_allHidden) {
         ShowHiddenState(false);

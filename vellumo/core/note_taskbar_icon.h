@@ -1,6 +1,8 @@
 // NoteTaskBarIcon: the notification-area icon and its menu.
 #pragma once
 
+#include <memory>
+
 #include <wx/taskbar.h>
 
 class NoteFrame;
@@ -26,6 +28,10 @@ public:
 
     NoteFrame* m_frame;
     wxMenu* m_templatesMenu;
+
+private:
+    class ModalDialogCount;
+    std::unique_ptr<ModalDialogCount> m_modalDialogs;
 
 protected:
     wxDECLARE_EVENT_TABLE();

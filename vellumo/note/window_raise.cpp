@@ -25,16 +25,18 @@ void SendKeepAbove(GtkWidget* widget)
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow))
         return;
-    Display* display = GDK_WINDOW_XDISPLAY(gdkWindow);
+    GdkDisplay* display = gdk_window_get_display(gdkWindow);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = GDK_WINDOW_XID(gdkWindow);
-    event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+    // GDK keeps the atoms: no round trip to the X server per window shown.
+    event.xclient.message_type = gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE");
     event.xclient.format = 32;
     event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_ABOVE", False));
+    event.xclient.data.l[1] = static_cast<long>(gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_STATE_ABOVE"));
     event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
+    XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
 gboolean OnMappedKeepAbove(GtkWidget* widget, GdkEvent*, gpointer)
