@@ -695,22 +695,17 @@ bool NotesManager::TakeEntryFromDisk(NoteEntry& entry)
 {
     // The note program may have saved the note since the list was read (it
     // saves as the user types, and as the Manager takes the focus from it).
-    switch (RereadEntry(entry)) {
-    case NoteReadResult::Ok:
+    const NoteReadResult read = RereadEntry(entry);
+    if (read == NoteReadResult::Ok) {
         ShowEntry(&entry);
         return true;
-    case NoteReadResult::CannotRead:
-        wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
-        return false;
-    case NoteReadResult::CannotOpen:
-        break;
     }
-    if (struct stat st {}; lstat(entry.Path().c_str(), &st) == 0) {
-        wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+    if (struct stat st {}; read == NoteReadResult::CannotOpen && lstat(entry.Path().c_str(), &st) != 0) {
+        // Deleted meanwhile: writing it would bring it back. The list drops it.
+        RefreshList(wxString());
         return false;
     }
-    // Deleted meanwhile: writing it would bring it back. The list drops it.
-    RefreshList(wxString());
+    wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
     return false;
 }
 
