@@ -43,6 +43,42 @@ std::int32_t ToAlarmTime(std::int64_t seconds)
     return static_cast<std::int32_t>(seconds);
 }
 
+const char* RepeatUnitLabel(int unit)
+{
+    static const char* const labels[] = {"Quarters of hour", "Hours", "Days", "Weeks", "Months", "Years"};
+    const int u = unit & 0x07;
+    return u < 6 ? labels[u] : "";
+}
+
+LocalQuarter ToLocalQuarter(std::int64_t seconds)
+{
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm tm{};
+    LocalQuarter out;
+    if (!localtime_r(&t, &tm))
+        return out;
+    out.year = tm.tm_year + 1900;
+    out.month = tm.tm_mon + 1;
+    out.day = tm.tm_mday;
+    out.hour = tm.tm_hour;
+    out.quarter = tm.tm_min / 15;
+    return out;
+}
+
+std::int32_t AlarmTimeOf(const LocalQuarter& when)
+{
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.quarter * 15;
+    tm.tm_isdst = -1;  // the offset in force on that date
+    const std::time_t t = std::mktime(&tm);
+    // mktime's error value is also 1969-12-31 23:59:59 UTC, which is refused anyway.
+    return ToAlarmTime(static_cast<std::int64_t>(t));
+}
+
 std::int64_t NextSlotBoundary(std::int64_t now, int interval)
 {
     const std::time_t t = static_cast<std::time_t>(now);

@@ -26,6 +26,25 @@ std::int64_t NextSlotBoundary(std::int64_t now, int interval);
 /// result falls outside the 32-bit range.
 std::int32_t NextOccurrence(std::int32_t time, unsigned count, unsigned unit);
 
+/// The untranslated name of a repeat unit, "Quarters of hour" to "Years";
+/// only bits 0-2 count, and 6 and 7 name nothing (empty).
+const char* RepeatUnitLabel(int unit);
+
+/// A local date and quarter of an hour, as an alarm is chosen.
+struct LocalQuarter {
+    int year = 1970;
+    int month = 1;  ///< 1-12
+    int day = 1;
+    int hour = 0;
+    int quarter = 0;  ///< minute / 15
+};
+
+/// The local date, hour and quarter of a time; the minute is rounded down to its quarter.
+LocalQuarter ToLocalQuarter(std::int64_t seconds);
+/// The alarm time of a local date at hour:quarter*15:00; ALARM_TIME_INVALID
+/// when the moment lies before 1970 or cannot be stored in 32 bits.
+std::int32_t AlarmTimeOf(const LocalQuarter& when);
+
 enum class RearmResult {
     Accepted,  ///< accept() took `time`
     NoUnit,    ///< a count of 0 or a unit that names no span: nothing to add

@@ -32,11 +32,6 @@ wxString PathToWx(const std::string& path)
     return wxString(path.c_str(), *wxConvFileName);
 }
 
-wxString FormatNoteTime(std::int32_t seconds)
-{
-    return wxDateTime(static_cast<time_t>(seconds)).Format("%d %b %Y, %I:%M %p");
-}
-
 wxString AlarmDescription(const NoteFileHeader& header)
 {
     if (header.alarmTime <= 0)

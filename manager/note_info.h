@@ -6,14 +6,13 @@
 
 #include <wx/string.h>
 
+#include "common/platform/wx_text.h"
+
 struct NoteEntry;
 struct NoteFileHeader;
 
 /// A file-system name or path as text.
 wxString PathToWx(const std::string& path);
-
-/// A stored time in local time as "%d %b %Y, %I:%M %p", names from the C library's locale.
-wxString FormatNoteTime(std::int32_t seconds);
 
 /// "Not set", or "Set at ..." with the repetition when there is one (HTML).
 wxString AlarmDescription(const NoteFileHeader& header);

@@ -1,5 +1,7 @@
-// wxString to and from the UTF-16 code units stored in note files.
+// wxString to and from the UTF-16 code units stored in note files, and stored times as text.
 #include "common/platform/wx_text.h"
+
+#include <wx/datetime.h>
 
 #include "common/utf16.h"
 
@@ -19,4 +21,9 @@ std::string ToPath(const wxString& path)
 {
     const wxScopedCharBuffer buf = path.fn_str();
     return std::string(buf.data(), buf.length());
+}
+
+wxString FormatNoteTime(std::int32_t seconds)
+{
+    return wxDateTime(static_cast<time_t>(seconds)).Format("%d %b %Y, %I:%M %p");
 }

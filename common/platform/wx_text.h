@@ -1,6 +1,7 @@
-// wxString to and from the UTF-16 code units stored in note files.
+// wxString to and from the UTF-16 code units stored in note files, and stored times as text.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <wx/string.h>
 
@@ -8,3 +9,5 @@ wxString ToWx(const std::u16string& units);
 std::u16string FromWx(const wxString& text);
 /// Local file-system path of a wxString, as the format library expects it.
 std::string ToPath(const wxString& path);
+/// A stored time in local time as "%d %b %Y, %I:%M %p", names from the C library's locale.
+wxString FormatNoteTime(std::int32_t seconds);

@@ -152,13 +152,6 @@ WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now)
     return WriteNoteFile(entry.Path(), entry.note);
 }
 
-const char* RepeatUnitLabel(int unit)
-{
-    static const char* const labels[] = {"Quarters of hour", "Hours", "Days", "Weeks", "Months", "Years"};
-    const int u = unit & 0x07;
-    return u < 6 ? labels[u] : "";
-}
-
 long NoteSizeInUnits(const NoteFile& note)
 {
     return static_cast<long>(note.title.size() + note.body.size());

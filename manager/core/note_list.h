@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/alarm_math.h"
 #include "common/note_file.h"
 
 /// One listed note: the file it came from and its contents, header kept byte for byte.
@@ -73,9 +74,6 @@ NoteReadResult RereadEntry(NoteEntry& entry);
 /// Stamps modified with now and writes the entry to its file, crash-safely. The
 /// lengths and the time stay in the entry even when the write fails.
 WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now);
-
-/// The untranslated label of a repeat unit (bits 0-2 of the stored byte); empty for 6 and 7.
-const char* RepeatUnitLabel(int unit);
 
 /// Size shown for a note: title and body length in UTF-16 code units.
 long NoteSizeInUnits(const NoteFile& note);

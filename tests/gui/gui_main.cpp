@@ -10,6 +10,8 @@
 
 #include "common/platform/user_paths.h"
 #include "tests/gui/gui_fixture.h"
+#include "vellumo/note/note_widget.h"
+#include "vellumo/properties/note_properties.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv)
     // their own location; the test executables live elsewhere).
     setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
 
+    NoteWidget::SetPropertiesDialog(RunNoteProperties);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
         fprintf(stderr, "cannot start the toolkit (no display?)\n");

@@ -231,3 +231,43 @@ TEST_F(AlarmMath, RearmingStopsWhereNoLaterOccurrenceExists)
 }
 
 } // namespace
+
+TEST_F(AlarmMath, AlarmTimesOfLocalQuartersFollowTheZoneOffsetOfTheirDate)
+{
+    UseZone("Europe/Berlin");
+    struct Case {
+        const char* what;
+        LocalQuarter when;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {"winter, UTC+1", {2026, 12, 15, 10, 2}, 1797327000},
+        {"summer, UTC+2", {2026, 7, 1, 12, 0}, 1782900000},
+        // The clocks go forward at 02:00: 01:45 and 03:00 lie a quarter hour apart.
+        {"before the spring change", {2027, 3, 28, 1, 3}, 1806194700},
+        {"after the spring change", {2027, 3, 28, 3, 0}, 1806195600},
+        {"before the autumn change", {2027, 10, 31, 1, 3}, 1824939900},
+        {"after the autumn change", {2027, 10, 31, 3, 0}, 1824948000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AlarmTimeOf(c.when), c.want);
+        const LocalQuarter back = ToLocalQuarter(c.want);
+        EXPECT_EQ(std::vector<int>({back.year, back.month, back.day, back.hour, back.quarter}),
+                  std::vector<int>({c.when.year, c.when.month, c.when.day, c.when.hour, c.when.quarter}));
+    }
+    // A time between quarters shows the quarter it lies in.
+    const LocalQuarter shown = ToLocalQuarter(Local(2026, 12, 15, 10, 44, 59));
+    EXPECT_EQ(shown.hour, 10);
+    EXPECT_EQ(shown.quarter, 2);
+}
+
+TEST_F(AlarmMath, AlarmTimesOutsideTheStoredRangeAreInvalid)
+{
+    UseZone("UTC");
+    EXPECT_EQ(AlarmTimeOf({1970, 1, 1, 0, 0}), 0);
+    EXPECT_EQ(AlarmTimeOf({1969, 12, 31, 23, 3}), ALARM_TIME_INVALID);
+    EXPECT_EQ(AlarmTimeOf({2038, 1, 19, 3, 0}), 2147482800);
+    EXPECT_EQ(AlarmTimeOf({2038, 1, 19, 3, 1}), ALARM_TIME_INVALID);
+    EXPECT_EQ(AlarmTimeOf({9999, 12, 31, 23, 3}), ALARM_TIME_INVALID);
+}

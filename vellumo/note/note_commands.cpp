@@ -4,6 +4,7 @@
 
 #include <wx/accel.h>
 #include <wx/colordlg.h>
+#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/fontdlg.h>
 #include <wx/log.h>
@@ -248,9 +249,45 @@ void NoteWidget::Trash()
     Destroy();
 }
 
+NoteWidget::PropertiesDialog NoteWidget::s_propertiesDialog = nullptr;
+
 void NoteWidget::ShowProperties()
 {
-    // The properties dialog is not part of the program yet; the command is reserved for it.
+    if (!s_propertiesDialog)
+        return;
+    ++m_modalDepth;
+    s_propertiesDialog(*this);
+    --m_modalDepth;
+    if (m_destroyPending) {
+        // Removed while the dialog was open: nothing more is done or written for it.
+        if (m_modalDepth == 0)
+            wxFrame::Destroy();
+        return;
+    }
+    MarkModified();
+    RearmRepeatingAlarm();
+    UpdateMenuButtonImages();
+    Refresh();
+    FocusBody();
+}
+
+bool NoteWidget::Destroy()
+{
+    if (m_modalDepth == 0)
+        return wxFrame::Destroy();
+    if (m_destroyPending)
+        return true;
+    m_destroyPending = true;
+    m_autosaveTimer.Stop();
+    if (g_noteFrame) {
+        g_noteFrame->SetAlarm(this, 0);
+        g_noteFrame->UnregisterNote(this);
+    }
+    Hide();
+    for (wxWindow* child : GetChildren())
+        if (auto* dialog = dynamic_cast<wxDialog*>(child); dialog && dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+    return true;
 }
 
 void NoteWidget::ChooseFont()

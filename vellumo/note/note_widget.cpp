@@ -701,6 +701,11 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     return LOAD_OK;
 }
 
+wxString NoteWidget::GetBodyText() const
+{
+    return BodyBuffer().GetText();
+}
+
 int NoteWidget::ReloadFromFile()
 {
     if (!IsModified())

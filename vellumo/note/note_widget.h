@@ -72,6 +72,13 @@ public:
     wxVisualAttributes GetDefaultAttributes() const override;
 
     bool Show(bool show = true) override;
+    /// Destroys the window. While a modal dialog of the note is open (the
+    /// Manager's reload can remove the note meanwhile), the note leaves the
+    /// registry and its alarm at once, the dialog is cancelled, and the window
+    /// goes when the dialog has returned.
+    bool Destroy() override;
+    /// True once Destroy() was asked while a dialog of the note was open.
+    bool IsDestroyPending() const { return m_destroyPending; }
     /// A note is where its place is. The toolkit's own idea can be a passing
     /// place from the window manager's configure events while it re-maps the
     /// window, and GTK does not always correct it afterwards.
@@ -112,6 +119,8 @@ public:
     static wxString MakeFileName();
 
     wxString GetBodyXml() const;
+    /// The body's plain text, as the editing control's GetValue() gives it.
+    wxString GetBodyText() const;
     /// Replaces the body with a rich-text document; false, with the body
     /// empty, when the document cannot be read.
     bool SetBodyXml(const wxString& xml);
@@ -222,7 +231,14 @@ public:
     void MarkHidden();
     /// Deletes the note's file and the window, asking first unless the note is new and unchanged.
     void Trash();
+    /// The properties dialog, then what follows it whatever closed it: the
+    /// note is marked modified, a due repeating alarm re-armed, the menu
+    /// button images chosen and the window repainted.
     void ShowProperties();
+    /// Runs the properties dialog on a note. The dialog is a library above the
+    /// note window; the program that links it installs it here.
+    using PropertiesDialog = void (*)(NoteWidget& note);
+    static void SetPropertiesDialog(PropertiesDialog run) { s_propertiesDialog = run; }
     /// The font dialog, applied to the selection or to the text typed next.
     void ChooseFont();
     /// The colour dialog, applied to the selection or to the text typed next.
@@ -258,6 +274,10 @@ private:
     void FillNoteFile(NoteFile& file) const;
 
     int m_bodyLayoutWidth = -1;
+    /// Modal dialogs of this note now open (see Destroy()).
+    int m_modalDepth = 0;
+    bool m_destroyPending = false;
+    static PropertiesDialog s_propertiesDialog;
 
     wxDECLARE_DYNAMIC_CLASS(NoteWidget);
     wxDECLARE_EVENT_TABLE();
