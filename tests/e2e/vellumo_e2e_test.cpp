@@ -1,6 +1,8 @@
 // The real note program as a user meets it: start-up, windows on screen, signals and a lost display.
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -312,6 +314,66 @@ TEST_F(VellumoProcessTest, TrayMenuKeepsTheTypingAndWaitsForTheExitQuestion)
     const auto bodies = BodiesIn(m_user + "/notes");
     EXPECT_TRUE(Contains(bodies.at("20260101090000"), "before after"));
     EXPECT_FALSE(Contains(bodies.at("20260101090001"), "after"));
+}
+
+// The properties dialog as a user works it with the keyboard: an alarm set
+// for tomorrow is saved, the typing goes on in the note after the dialog,
+// and the note still carries the alarm after a restart.
+TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Alarmed", 300, 200, 200, 150);
+    // The date as the dialog's date field reads it: the locale's short date.
+    std::setlocale(LC_TIME, "");
+    const std::time_t tomorrow = std::time(nullptr) + 24 * 3600;
+    std::tm local{};
+    localtime_r(&tomorrow, &local);
+    char date[64];
+    std::strftime(date, sizeof date, "%x", &local);
+    std::setlocale(LC_TIME, "C");
+
+    pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Alarmed").size() == 1; }));
+    const std::string note = Windows(pid, "Alarmed")[0];
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(BecomesActive(note));
+    Capture("xdotool type --delay 20 'before'");
+    Capture("xdotool key alt+p");
+    std::vector<std::string> dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows(pid, "Note Properties")).empty(); }));
+    ASSERT_TRUE(BecomesActive(dialog[0]));
+    // The focus starts on the first colour; the date field is the fifth stop.
+    Capture(std::string("xdotool key --delay 50 Tab Tab Tab Tab type --delay 20 '") + date + "'");
+    Capture("xdotool key --delay 50 Tab alt+o");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
+    EXPECT_TRUE(BecomesActive(note));
+    Capture("xdotool type --delay 20 ' after'");
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
+    EXPECT_TRUE(Contains(Utf16ToUtf8(saved.body), "before after"));
+    const std::int32_t alarm = saved.header.alarmTime;
+    // Tomorrow, at the quarter hour the dialog proposed.
+    EXPECT_GT(alarm, std::time(nullptr) + 23 * 3600 - 15 * 60);
+    EXPECT_LE(alarm, std::time(nullptr) + 24 * 3600);
+    EXPECT_EQ(alarm % 900, 0);
+
+    // Started again and changed, the note writes the alarm back with it.
+    pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Alarmed").size() == 1; }));
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Alarmed")[0]));
+    Capture("xdotool key ctrl+End");
+    Capture("xdotool type --delay 20 ' again'");
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
+    EXPECT_TRUE(Contains(Utf16ToUtf8(saved.body), "again"));
+    EXPECT_EQ(saved.header.alarmTime, alarm);
 }
 
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)

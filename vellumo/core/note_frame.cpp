@@ -19,6 +19,7 @@
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
+#include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/note/window_raise.h"
 
@@ -41,6 +42,7 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
                      const wxSize& size, long style)
 {
     m_taskBarIcon = new NoteTaskBarIcon(this);
+    m_dialogFocus = std::make_unique<DialogFocus>();
 
     m_allHidden = false;
     m_defaultTemplate.clear();

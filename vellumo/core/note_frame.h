@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,7 @@ class NoteTaskBarIcon;
 class wxAlarms;
 class wxAlarmEvent;
 class NoteFrame;
+class DialogFocus;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -103,6 +105,8 @@ private:
     std::set<wxString> m_reportedFiles;
     /// The missing default template already reported this run.
     wxString m_missingTemplateReported;
+    /// Returns the keyboard to a note after one of its dialogs.
+    std::unique_ptr<DialogFocus> m_dialogFocus;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

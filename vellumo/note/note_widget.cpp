@@ -299,6 +299,15 @@ void NoteWidget::FocusBody()
     GetBody()->SetFocus();
 }
 
+void NoteWidget::TakeFocusBack()
+{
+    if (IsBeingDeleted() || m_destroyPending || !IsShown())
+        return;
+    if (!m_minimized)
+        GetBody()->SetFocus();
+    ActivateAfterDialog(this);
+}
+
 wxVisualAttributes NoteWidget::GetDefaultAttributes() const
 {
     static const wxVisualAttributes attributes = wxFrame::GetDefaultAttributes();

@@ -248,6 +248,9 @@ public:
     /// Gives the keyboard focus back to the body of this active, expanded note
     /// after a button, the menu or a dialog of the note had it.
     void FocusBody();
+    /// After a dialog of the note closed: the note becomes active again with
+    /// the caret in its body, as before the dialog.
+    void TakeFocusBack();
 
     /// The note menu shared by every note window.
     static wxMenu* GetNoteMenu();

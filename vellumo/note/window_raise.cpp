@@ -72,6 +72,18 @@ void ActivateWhenMapped(wxWindow* window)
     g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedActivate), nullptr);
 }
 
+void ActivateAfterDialog(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget && GTK_IS_WINDOW(widget) ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdkWindow || !gtk_widget_get_visible(widget) || !GDK_IS_X11_WINDOW(gdkWindow))
+        return;
+    // The key or click that closed the dialog: the window manager's focus
+    // stealing prevention lets a request of that time through.
+    const guint32 time = gdk_x11_display_get_user_time(gdk_window_get_display(gdkWindow));
+    gtk_window_present_with_time(GTK_WINDOW(widget), time);
+}
+
 void SetKeepAbove(wxWindow* window, bool above)
 {
     GtkWidget* widget = window->GetHandle();

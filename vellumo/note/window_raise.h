@@ -13,6 +13,10 @@ void RaiseWithoutActivating(wxWindow* window);
 /// is asked for again once it is: a request before that can be lost.
 void ActivateWhenMapped(wxWindow* window);
 
+/// Makes a shown window active again after one of its dialogs closed, with
+/// the time of the user's last click or key in this program.
+void ActivateAfterDialog(wxWindow* window);
+
 /// Asks the window manager to keep the window above ordinary windows (or not).
 /// Said again on every show: a window manager drops the state of a window it
 /// unmaps, and GTK then forgets it too.

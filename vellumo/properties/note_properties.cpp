@@ -2,6 +2,7 @@
 #include "vellumo/properties/note_properties.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -121,14 +122,13 @@ bool NoteProperties::Create(wxWindow* parent, wxWindowID id, const wxString& cap
         return false;
     CreateControls();
     FillLists();
-    // The list widths suit short texts in a small font; GTK's controls need
-    // room for their own frames and arrows, so none is narrower than its content.
-    for (wxWindow* control : {static_cast<wxWindow*>(m_alarmDate), static_cast<wxWindow*>(m_alarmHour),
-                              static_cast<wxWindow*>(m_alarmMinute), static_cast<wxWindow*>(m_repeatCountSpin),
-                              static_cast<wxWindow*>(m_repeatUnitList)}) {
+    // The given widths suit short texts in a small font; GTK's controls need
+    // room for their frames, arrows and buttons, so none is narrower than its content.
+    const std::pair<wxWindow*, int> widths[] = {{m_alarmDate, 100}, {m_alarmHour, 100}, {m_alarmMinute, 75},
+                                                {m_repeatCountSpin, 50}, {m_repeatUnitList, 106}};
+    for (const auto& [control, width] : widths) {
         control->InvalidateBestSize();
-        const wxSize given = control->GetMinSize();
-        control->SetMinSize(wxSize(std::max(given.x, control->GetBestSize().x), given.y));
+        control->SetMinSize(wxSize(std::max(width, control->GetBestSize().x), -1));
     }
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
@@ -211,7 +211,7 @@ void NoteProperties::CreateControls()
     auto* repeat = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(repeat, 0, cv | wxALL, 0);
     repeat->Add(9, 5, 0, cv | wxALL, 5);
-    m_repeatCountSpin = new wxSpinCtrl(alarmBox, ID_PROPS_REPEAT_COUNT, "1", wxDefaultPosition, wxSize(50, -1),
+    m_repeatCountSpin = new wxSpinCtrl(alarmBox, ID_PROPS_REPEAT_COUNT, "1", wxDefaultPosition, wxDefaultSize,
                                        wxSP_ARROW_KEYS, 1, 99, 1);
     repeat->Add(m_repeatCountSpin, 0, cv | wxALL, 1);
     m_repeatUnitList = new wxComboBox(alarmBox, ID_PROPS_REPEAT_UNIT, wxString(), wxDefaultPosition,
