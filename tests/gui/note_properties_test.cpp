@@ -155,9 +155,15 @@ protected:
     NoteWidget* m_note = nullptr;
 };
 
-TEST_F(NotePropertiesTest, CancelAppliesNothingYetTheNoteIsMarkedModified)
+TEST_F(NotePropertiesTest, CancelAppliesNothingYetTheNoteIsMarkedModifiedAndReArmed)
 {
     ASSERT_FALSE(m_note->IsModified());
+    // An hourly alarm that fell due a day ago.
+    const std::int32_t due = static_cast<std::int32_t>(wxDateTime::GetTimeNow()) / 3600 * 3600 - 24 * 3600;
+    m_note->m_alarmTime = due;
+    m_note->m_alarmDue = true;
+    m_note->m_repeatCount = 1;
+    m_note->m_repeatUnit = REPEAT_HOURS;
     OpenProperties(
         [](NoteProperties* dlg) {
             wxTEST_DIALOG(ExpectProperties::Click(dlg->m_paperButton), ExpectColour(wxColour(255, 0, 0)));
@@ -171,9 +177,12 @@ TEST_F(NotePropertiesTest, CancelAppliesNothingYetTheNoteIsMarkedModified)
     EXPECT_EQ(m_note->GetPaperColour(), wxColour(0, 0, 255));
     EXPECT_EQ(m_note->GetTitleColour(), wxColour(10, 20, 30));
     EXPECT_EQ(m_note->GetOpacity(), 1);
-    EXPECT_EQ(m_note->m_alarmTime, 0);
     EXPECT_FALSE(m_frame->m_keepTransparency);
     EXPECT_TRUE(m_note->IsModified());
+    // Moved on by whole hours to the first one after the current quarter hour.
+    EXPECT_GE(m_note->m_alarmTime, NextSlotBoundary(wxDateTime::GetTimeNow(), 15 * 60) - 15 * 60);
+    EXPECT_LT(m_note->m_alarmTime, static_cast<std::int32_t>(wxDateTime::GetTimeNow()) + 3600);
+    EXPECT_EQ((m_note->m_alarmTime - due) % 3600, 0);
 }
 
 TEST_F(NotePropertiesTest, OkAppliesColoursOpacityAndAlarmAndTheNoteSavesThem)
