@@ -824,9 +824,9 @@ std::vector<const NoteEntry*> NotesManager::NotesToTransfer(const wxString& ques
     return notes;
 }
 
-wxString NotesManager::ChooseFolder(const wxString& message, bool reportUnusable)
+wxString NotesManager::ChooseTargetFolder()
 {
-    const wxString folder = wxDirSelector(message, wxEmptyString, 0, wxDefaultPosition, this);
+    const wxString folder = wxDirSelector(_("Choose target folder:"), wxEmptyString, 0, wxDefaultPosition, this);
     if (folder.empty())
         return folder;
     // The folder is only ever used in full paths; the process's working
@@ -834,8 +834,7 @@ wxString NotesManager::ChooseFolder(const wxString& message, bool reportUnusable
     struct stat st {};
     const std::string path = ToPath(folder);
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) {
-        if (reportUnusable)
-            wxLogError(_("Unable to locate target folder at\n:%s"), folder);
+        wxLogError(_("Unable to locate target folder at\n:%s"), folder);
         return wxString();
     }
     return folder;
@@ -847,7 +846,7 @@ void NotesManager::BackupNotes()
     const std::vector<const NoteEntry*> notes = NotesToTransfer(_("Backup all notes?"), _("Backup Notes"));
     if (notes.empty())
         return;
-    const wxString target = ChooseFolder(_("Choose target folder:"), true);
+    const wxString target = ChooseTargetFolder();
     if (target.empty())
         return;
 
@@ -876,7 +875,8 @@ void NotesManager::BackupNotes()
 void NotesManager::RestoreNotes()
 {
     BusyScope busy(*this);
-    const wxString folder = ChooseFolder(_("Choose folder with backup data:"), false);
+    const wxString folder =
+        wxDirSelector(_("Choose folder with backup data:"), wxEmptyString, 0, wxDefaultPosition, this);
     if (folder.empty())
         return;
     if (!AskYesNo(wxString::Format(_("Are you sure you want to restore notes from:\n%s\n\nMake sure this folder only "
@@ -913,7 +913,7 @@ void NotesManager::ExportNotes()
     const std::vector<const NoteEntry*> notes = NotesToTransfer(_("Export all notes?"), _("Export Notes"));
     if (notes.empty())
         return;
-    const wxString folder = ChooseFolder(_("Choose target folder:"), true);
+    const wxString folder = ChooseTargetFolder();
     if (folder.empty())
         return;
 

@@ -133,9 +133,9 @@ private:
     /// The selected rows' entries, in list order; with none selected, every
     /// row's after a Yes to question. Empty when the answer is not Yes.
     std::vector<const NoteEntry*> NotesToTransfer(const wxString& question, const wxString& caption);
-    /// Asks for a folder; empty when the user cancels or the choice is not a
-    /// folder that can be entered (then reported).
-    wxString ChooseFolder(const wxString& message, bool reportUnusable);
+    /// Asks for the folder to write into; empty when the user cancels or the
+    /// choice is not a folder that can be entered (then reported).
+    wxString ChooseTargetFolder();
     wxRichTextPrinting& Printing();
     wxString EnsureDir(const wxString& base, const wxString& name);
 
