@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <gtk/gtk.h>
+#include <wx/defs.h>  // before wx/dcsvg.h, which does not include it
+#include <wx/dcsvg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/mstream.h>
@@ -71,6 +73,21 @@ wxPreviewFrame* FindPreviewFrame()
 wxRichTextPrintout* PreviewPrintout(wxPreviewFrame* preview)
 {
     return dynamic_cast<wxRichTextPrintout*>(preview->GetControlBar()->GetPrintPreview()->GetPrintout());
+}
+
+/// The text a page of the preview's printout draws, as an SVG document.
+std::string DrawnPage(wxRichTextPrintout* printout, int page, const std::string& svgPath)
+{
+    wxDC* shown = printout->GetDC();
+    {
+        int width = 0, height = 0;
+        printout->GetPageSizePixels(&width, &height);
+        wxSVGFileDC svg(wxString::FromUTF8(svgPath), width, height);
+        printout->SetDC(&svg);
+        printout->OnPrintPage(page);
+        printout->SetDC(shown);
+    }
+    return ReadBytes(svgPath);
 }
 
 /// The printout's page count once the preview has laid out its first page.
@@ -137,7 +154,12 @@ TEST_F(ManagerTransferTest, BackupCopiesSelectedOrAllListedNotesIntoANewStampedF
     const std::time_t before = std::time(nullptr);
     {
         QuestionHook hook(wxID_YES, wxString::FromUTF8(first));
+        // Its own boxes give the activation back to the frame: no refresh then.
+        bool busyWhileAsked = false;
+        hook.whileAsked = [&] { busyWhileAsked = m_manager->IsBusy(); };
         Command(ID_BACKUP);
+        EXPECT_TRUE(busyWhileAsked);
+        EXPECT_FALSE(m_manager->IsBusy());
         EXPECT_EQ(hook.folderChoosers, std::vector<wxString>{"Choose target folder:"});
         ASSERT_EQ(hook.questions.size(), 1u);
         EXPECT_EQ(hook.questions[0].message, "2 Notes backuped successfully");
@@ -520,6 +542,12 @@ TEST_F(ManagerTransferTest, PrintPreviewsTheFocusedNoteWithTitleHeaderAndPageCou
         EXPECT_EQ(pages.GetFooterText(side, wxRICHTEXT_PAGE_CENTRE), "@PAGENUM@ / @PAGESCNT@");
         EXPECT_EQ(pages.GetHeaderText(side, wxRICHTEXT_PAGE_LEFT), "");
         EXPECT_EQ(pages.GetFooterText(side, wxRICHTEXT_PAGE_RIGHT), "");
+    }
+    // The counter is filled in on every page, under the title.
+    for (int page = 1; page <= 3; ++page) {
+        const std::string svg = DrawnPage(printout, page, Home() + "/page.svg");
+        EXPECT_NE(svg.find(wxString::Format(">%d / 3<", page).ToStdString()), std::string::npos) << svg;
+        EXPECT_NE(svg.find(">Three pages<"), std::string::npos);
     }
     preview->Close(true);
     Pump(100);
