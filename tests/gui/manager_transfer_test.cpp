@@ -147,6 +147,7 @@ TEST_F(ManagerTransferTest, BackupCopiesSelectedOrAllListedNotesIntoANewStampedF
     StartManager();
     ASSERT_EQ(Titles().size(), 5u);
     EXPECT_TRUE(m_manager->GetMainToolBar()->GetToolEnabled(ID_BACKUP));
+    m_log->errors.clear();  // the unreadable file, reported by the listing
 
     // Two of five selected: exactly those, no question.
     const std::string first = Folder("first");
@@ -171,7 +172,7 @@ TEST_F(ManagerTransferTest, BackupCopiesSelectedOrAllListedNotesIntoANewStampedF
     ASSERT_EQ(made.size(), 1u);
     ASSERT_TRUE(std::regex_match(made[0], std::regex("Vellumo[0-9]{14}")));
     const std::string stamp = made[0].substr(7);
-    EXPECT_TRUE(stamp == BackupStamp(before) || stamp == BackupStamp(after)) << stamp;
+    EXPECT_TRUE(BackupStamp(before) <= stamp && stamp <= BackupStamp(after)) << stamp;
     const std::string folder = first + "/" + made[0];
     struct stat st {};
     ASSERT_EQ(stat(folder.c_str(), &st), 0);
@@ -214,7 +215,7 @@ TEST_F(ManagerTransferTest, BackupCopiesSelectedOrAllListedNotesIntoANewStampedF
         EXPECT_EQ(cancel.folderChoosers.size(), 1u);
         EXPECT_TRUE(cancel.questions.empty());
     }
-    EXPECT_TRUE(m_log->errors.empty() || m_log->errors.back().StartsWith("Error reading data file"));
+    EXPECT_TRUE(m_log->errors.empty());
 }
 
 TEST_F(ManagerTransferTest, BackupReportsWhatItCannotDoAndCountsOnlyWhatItWrote)
