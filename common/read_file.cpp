@@ -13,13 +13,16 @@ ReadOnlyFile::~ReadOnlyFile()
         close(m_fd);
 }
 
-OpenStatus ReadOnlyFile::Open(const std::string& path)
+OpenStatus ReadOnlyFile::Open(const std::string& path, bool followLinks)
 {
     // O_NONBLOCK keeps a FIFO that happens to sit at the path from blocking the
     // open; it is refused just below. On a regular file the flag has no effect.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? OpenStatus::Missing : OpenStatus::Failed;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return OpenStatus::Missing;
+        return !followLinks && errno == ELOOP ? OpenStatus::NotRegular : OpenStatus::Failed;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0) {
         close(fd);

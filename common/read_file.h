@@ -19,7 +19,8 @@ public:
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
-    OpenStatus Open(const std::string& path);
+    /// With followLinks false a symbolic link at the path counts as NotRegular.
+    OpenStatus Open(const std::string& path, bool followLinks = true);
     /// The size when the file was opened; readers check announced lengths against it.
     std::uint64_t Size() const { return m_size; }
     /// Reads exactly size bytes; false on an I/O error or an early end of file.

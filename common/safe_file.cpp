@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <ctime>
 #include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -126,6 +127,49 @@ private:
 // lock when the writer dies. The one moment the temporary exists unlocked, between
 // its creation and the flock, is covered by a shared flock on the directory that
 // RemoveAbandonedTemporaries excludes.
+namespace {
+
+/// Creates "." + name + "." + six letters or digits in dirFd, locked for as long
+/// as it is open. The descriptor, or -1.
+int CreateTemporary(int dirFd, const std::string& name, std::string& temp)
+{
+    // A file system without flock fails it here and in the cleaner alike, which
+    // then leaves everything alone; the save goes on without.
+    const bool dirLocked = Flock(dirFd, LOCK_SH) == 0;
+    const std::string prefix = "." + name.substr(0, MAX_NAME_IN_TEMP) + ".";
+    int fd = -1;
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS && fd < 0; ++attempt) {
+        temp = prefix + RandomSuffix();
+        // Notes are private: a new file is readable by its owner only. A
+        // replaced file gets its old mode back (WriteFileAtomically).
+        fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd >= 0)
+        Flock(fd, LOCK_EX | LOCK_NB);
+    if (dirLocked)
+        Flock(dirFd, LOCK_UN);
+    return fd;
+}
+
+/// Gives temp the name target unless something exists there: 0, or an errno value.
+int RenameNoReplace(int dirFd, const std::string& temp, const std::string& target)
+{
+    if (renameat2(dirFd, temp.c_str(), dirFd, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system that cannot rename without replacing: a hard link cannot
+    // replace either, and the temporary's name goes once the link is there.
+    if (linkat(dirFd, temp.c_str(), dirFd, target.c_str(), 0) != 0)
+        return errno;
+    unlinkat(dirFd, temp.c_str(), 0);
+    return 0;
+}
+
+}  // namespace
+
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
 {
     std::string dir, name;
@@ -138,24 +182,8 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
         return WriteResult::CannotCreate;
     const FdCloser closeDir(dirFd);
 
-    // A file system without flock fails it here and in the cleaner alike, which
-    // then leaves everything alone; the save goes on without.
-    const bool dirLocked = Flock(dirFd, LOCK_SH) == 0;
-    const std::string prefix = "." + name.substr(0, MAX_NAME_IN_TEMP) + ".";
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < TEMP_ATTEMPTS && fd < 0; ++attempt) {
-        temp = prefix + RandomSuffix();
-        // Notes are private: a new file is readable by its owner only. A
-        // replaced file gets its old mode back below.
-        fd = openat(dirFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd >= 0)
-        Flock(fd, LOCK_EX | LOCK_NB);
-    if (dirLocked)
-        Flock(dirFd, LOCK_UN);
+    const int fd = CreateTemporary(dirFd, name, temp);
     if (fd < 0)
         return WriteResult::CannotCreate;
 
@@ -176,6 +204,56 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
     // The new file is in place now; without this flush a crash could still
     // bring back the old one.
     return SyncDirectory(dirFd) ? WriteResult::Ok : WriteResult::ShortWrite;
+}
+
+WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                               const void* data, std::size_t size, std::string& name)
+{
+    name.clear();
+    const std::string first = nameFor(0);
+    if (!IsPlainName(first))
+        return WriteResult::CannotCreate;
+
+    const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return WriteResult::CannotCreate;
+    const FdCloser closeDir(dirFd);
+
+    std::string temp;
+    const int fd = CreateTemporary(dirFd, first, temp);
+    if (fd < 0)
+        return WriteResult::CannotCreate;
+    const FdCloser closeFile(fd);
+    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size) || fsync(fd) != 0) {
+        unlinkat(dirFd, temp.c_str(), 0);
+        return WriteResult::ShortWrite;
+    }
+
+    // The complete file takes the first free name; one taken meanwhile by
+    // someone else is passed over, never replaced.
+    for (int k = 0; k < INT_MAX; ++k) {
+        const std::string candidate = k == 0 ? first : nameFor(k);
+        if (!IsPlainName(candidate))
+            break;
+        struct stat st;
+        if (fstatat(dirFd, candidate.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            continue;
+        const int error = RenameNoReplace(dirFd, temp, candidate);
+        if (error == EEXIST)
+            continue;
+        if (error != 0)
+            break;
+        name = candidate;
+        return SyncDirectory(dirFd) ? WriteResult::Ok : WriteResult::ShortWrite;
+    }
+    unlinkat(dirFd, temp.c_str(), 0);
+    return WriteResult::CannotCreate;
+}
+
+bool IsPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
 }
 
 std::size_t RemoveAbandonedTemporaries(const std::string& dir, const std::string& target)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 enum class WriteResult {
@@ -17,6 +18,19 @@ enum class WriteResult {
 /// and locked for as long as it exists (see RemoveAbandonedTemporaries).
 /// A new file gets mode 0600 whatever the umask; a replaced one keeps its mode.
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+/// Writes a new file in dir without ever replacing one: the bytes go to a
+/// temporary first (named as WriteFileAtomically names its own), which then
+/// takes the first of nameFor(0), nameFor(1), ... at which nothing exists, also
+/// when another writer takes a name meanwhile. The file is complete or absent,
+/// mode 0600. name receives the name taken. Names that are not plain (see
+/// IsPlainName) are refused with CannotCreate.
+WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                               const void* data, std::size_t size, std::string& name);
+
+/// A name that stays inside the directory it is joined to: not empty, not "."
+/// or "..", without '/' or NUL.
+bool IsPlainName(const std::string& name);
 
 /// Removes from dir the temporaries of WriteFileAtomically that no running save
 /// owns: left behind when a writer was killed before its rename. Only regular

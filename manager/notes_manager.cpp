@@ -3,11 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <unordered_set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/accel.h>
+#include <wx/dirdlg.h>
 #include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
@@ -15,10 +18,14 @@
 #include <wx/html/htmlwin.h>
 #include <wx/imaglist.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/print.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/richtext/richtexthtml.h>
+#include <wx/richtext/richtextprint.h>
 #include <wx/richtext/richtextxml.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -33,8 +40,10 @@
 #include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
 #include "common/platform/wx_text.h"
+#include "common/safe_file.h"
 #include "common/user_data_dir.h"
 #include "common/utf16.h"
+#include "manager/core/note_transfer.h"
 #include "manager/icons/manager.xpm"
 #include "manager/note_info.h"
 
@@ -165,6 +174,7 @@ wxBEGIN_EVENT_TABLE(NotesManager, wxFrame)
     EVT_SIZE(NotesManager::OnSize)
     EVT_LIST_ITEM_FOCUSED(ID_NOTES_LIST, NotesManager::OnListItemFocused)
     EVT_LIST_COL_CLICK(ID_NOTES_LIST, NotesManager::OnListColClick)
+    EVT_MENU(ID_PRINT_TOOL, NotesManager::OnPrintTool)
     EVT_MENU_RANGE(20000, 21999, NotesManager::OnCommand)
     EVT_ACTIVATE(NotesManager::OnActivate)
 wxEND_EVENT_TABLE()
@@ -358,10 +368,10 @@ void NotesManager::AddMainTools()
                                    wxITEM_NORMAL, wxGetTranslation(t.shortHelp), wxGetTranslation(t.longHelp));
     }
     m_mainToolBar->EnableTool(ID_SEARCH, false);
-    // Printing, export, backup and restore have their tools and keys but no
-    // command yet: the tools stay disabled and the keys reach no handler.
-    for (int id : {ID_PRINT_TOOL, ID_EXPORT, ID_BACKUP, ID_RESTORE})
-        m_mainToolBar->EnableTool(id, false);
+
+    m_printMenu = std::make_unique<wxMenu>();
+    m_printMenu->Append(ID_PRINT, _("Print...\tCtrl+P"));
+    m_printMenu->Append(ID_PAGE_SETUP, _("Page Setup..."));
 }
 
 void NotesManager::AddNoteTools()
@@ -657,10 +667,32 @@ void NotesManager::OnCommand(wxCommandEvent& event)
     case ID_RESET_POSITION:
         ResetPosition();
         break;
+    case ID_BACKUP:
+        BackupNotes();
+        break;
+    case ID_RESTORE:
+        RestoreNotes();
+        break;
+    case ID_EXPORT:
+        ExportNotes();
+        break;
+    case ID_PRINT:
+        PrintNote();
+        break;
+    case ID_PAGE_SETUP:
+        ShowPageSetup();
+        break;
     default:
         event.Skip();
         break;
     }
+}
+
+void NotesManager::OnPrintTool(wxCommandEvent&)
+{
+    // Just below the tool row, at its left margin.
+    const wxPoint below(m_mainToolBar->GetMargins().x, m_mainToolBar->GetSize().y);
+    PopupMenu(m_printMenu.get(), ScreenToClient(m_mainToolBar->ClientToScreen(below)));
 }
 
 void NotesManager::SendUpdateMessage()
@@ -774,4 +806,184 @@ void NotesManager::DeleteNotes()
     busy.Lower();
     SendUpdateMessage();
     RefreshList(wxString());
+}
+
+std::vector<const NoteEntry*> NotesManager::NotesToTransfer(const wxString& question, const wxString& caption)
+{
+    std::vector<const NoteEntry*> notes;
+    long state = wxLIST_STATE_SELECTED;
+    if (m_list->GetSelectedItemCount() < 1) {
+        if (!AskYesNo(question, caption, wxYES_NO | wxICON_QUESTION))
+            return notes;
+        state = wxLIST_STATE_DONTCARE;
+    }
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, state)) != -1;) {
+        if (const NoteEntry* entry = EntryAt(row))
+            notes.push_back(entry);
+    }
+    return notes;
+}
+
+wxString NotesManager::ChooseTargetFolder()
+{
+    const wxString folder = wxDirSelector(_("Choose target folder:"), wxEmptyString, 0, wxDefaultPosition, this);
+    if (folder.empty())
+        return folder;
+    // The folder is only ever used in full paths; the process's working
+    // directory stays where it is. What it takes to enter it is checked all the same.
+    struct stat st {};
+    const std::string path = ToPath(folder);
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) {
+        wxLogError(_("Unable to locate target folder at\n:%s"), folder);
+        return wxString();
+    }
+    return folder;
+}
+
+void NotesManager::BackupNotes()
+{
+    BusyScope busy(*this);
+    const std::vector<const NoteEntry*> notes = NotesToTransfer(_("Backup all notes?"), _("Backup Notes"));
+    if (notes.empty())
+        return;
+    const wxString target = ChooseTargetFolder();
+    if (target.empty())
+        return;
+
+    const wxString folderName = wxGetTranslation("Vellumo") + wxString::FromUTF8(BackupStamp(std::time(nullptr)));
+    const wxString folder = target + "/" + folderName;
+    // Made afresh, private to the user like the notes it holds; a folder of
+    // that name already there (a backup in the same second) is never reused.
+    if (!wxMkdir(folder, 0700)) {
+        wxLogError(_("Unable to create backup folder '%s' at:\n%s"), folderName, target);
+        return;
+    }
+    int count = 0;
+    for (const NoteEntry* entry : notes) {
+        const std::string name = entry->fileName;
+        const CopyOutcome copy = CopyToFreeName(entry->Path(), true, ToPath(folder),
+                                                [&name](int k) { return k == 0 ? name : std::string(); });
+        if (copy.status == CopyOutcome::Copied)
+            ++count;
+        else
+            wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(entry->note.title), PathToWx(copy.path));
+    }
+    wxMessageBox(wxString::Format(_("%d Notes backuped successfully"), count), _("Backup Notes"),
+                 wxOK | wxICON_INFORMATION, this);
+}
+
+void NotesManager::RestoreNotes()
+{
+    BusyScope busy(*this);
+    const wxString folder =
+        wxDirSelector(_("Choose folder with backup data:"), wxEmptyString, 0, wxDefaultPosition, this);
+    if (folder.empty())
+        return;
+    if (!AskYesNo(wxString::Format(_("Are you sure you want to restore notes from:\n%s\n\nMake sure this folder only "
+                                     "composed of backuped data file before proceed!\nRestore of wrong folder may "
+                                     "result in crash."),
+                                   folder),
+                  _("Import Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
+        return;
+    std::vector<std::string> names;
+    if (!ListRestorableFiles(ToPath(folder), names)) {
+        wxLogError(_("Unable to open restore folder:\n%s"), folder);
+        return;
+    }
+    int count = 0;
+    for (const std::string& name : names) {
+        const CopyOutcome copy = CopyToFreeName(ToPath(folder) + "/" + name, false, ToPath(m_notesDir),
+                                                [&name](int k) { return RestoreName(name, k); });
+        if (copy.status == CopyOutcome::Copied)
+            ++count;
+        else
+            wxLogError(_("Restore of file '%s' failed") + "\n%s", PathToWx(name), PathToWx(copy.path));
+    }
+    if (!names.empty())
+        RefreshList(wxString());
+    wxMessageBox(wxString::Format(_("%d Notes restored successfully"), count), _("Restore Notes"),
+                 wxOK | wxICON_INFORMATION, this);
+    busy.Lower();
+    SendUpdateMessage();
+}
+
+void NotesManager::ExportNotes()
+{
+    BusyScope busy(*this);
+    const std::vector<const NoteEntry*> notes = NotesToTransfer(_("Export all notes?"), _("Export Notes"));
+    if (notes.empty())
+        return;
+    const wxString folder = ChooseTargetFolder();
+    if (folder.empty())
+        return;
+
+    // The body alone, on the preview's font; the note's colours live in its
+    // header and are not the body's.
+    wxRichTextAttr basicStyle;
+    basicStyle.SetFont(m_preview->GetFont());
+    int count = 0;
+    for (const NoteEntry* entry : notes) {
+        wxRichTextBuffer buffer;
+        buffer.SetBasicStyle(basicStyle);
+        if (!LoadRichTextBody(buffer, ToWx(entry->note.body))) {
+            // An empty page would pass for the note: it is reported instead.
+            wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry->Path()));
+            continue;
+        }
+        wxRichTextHTMLHandler html("HTML", "html", wxRICHTEXT_TYPE_HTML);
+        html.SetEncoding("UTF-8");
+        wxMemoryOutputStream out;
+        const bool rendered = html.SaveFile(&buffer, out);
+        std::string bytes(out.GetSize(), '\0');
+        out.CopyTo(bytes.data(), bytes.size());
+        // The writer leaves the encoding unsaid, and a browser would guess
+        // one: text beyond ASCII came out garbled.
+        if (const std::size_t head = bytes.find("<head>"); head != std::string::npos)
+            bytes.insert(head + 6, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+        const std::string base = ToPath(ToWx(SafeFileName(entry->note.title)));
+        std::string written;
+        if (rendered &&
+            WriteUnderFreeName(ToPath(folder), [&base](int k) { return ExportFileName(base, k); }, bytes.data(),
+                               bytes.size(), written) == WriteResult::Ok) {
+            ++count;
+        } else {
+            wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(entry->note.title),
+                       PathToWx(ToPath(folder) + "/" + ExportFileName(base, 0)));
+        }
+    }
+    wxMessageBox(wxString::Format(_("%d Notes exported successfully"), count), _("Export Notes"),
+                 wxOK | wxICON_INFORMATION, this);
+}
+
+wxRichTextPrinting& NotesManager::Printing()
+{
+    if (!m_printing) {
+        m_printing = std::make_unique<wxRichTextPrinting>(_("Vellumo Manager - Print"), this);
+        m_printing->SetPreviewRect(wxRect(0, 0, 800, 600));
+    }
+    return *m_printing;
+}
+
+void NotesManager::PrintNote()
+{
+    BusyScope busy(*this);
+    const NoteEntry* entry = EntryAt(m_currentNote);
+    if (!entry)
+        return;
+    wxRichTextPrinting& printing = Printing();
+    printing.SetHeaderText(ToWx(entry->note.title), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_CENTRE);
+    printing.SetFooterText("@PAGENUM@ / @PAGESCNT@", wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_CENTRE);
+    if (!printing.PreviewBuffer(m_preview->GetBuffer()))
+        return;
+    // The library adds " Preview" to the window's title; the window carries the printing's name alone.
+    for (wxWindow* child : GetChildren()) {
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(child); preview && !preview->IsBeingDeleted())
+            preview->SetTitle(printing.GetTitle());
+    }
+}
+
+void NotesManager::ShowPageSetup()
+{
+    BusyScope busy(*this);
+    Printing().PageSetup();
 }

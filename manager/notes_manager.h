@@ -15,7 +15,9 @@
 class DirectoryWatch;
 class UpdatePoster;
 class wxHtmlWindow;
+class wxMenu;
 class wxRichTextCtrl;
+class wxRichTextPrinting;
 class wxSplitterWindow;
 class wxStatusBar;
 class wxToolBar;
@@ -80,6 +82,18 @@ public:
     bool TakeEntryFromDisk(NoteEntry& entry);
     void ToggleHidden();
     void ResetPosition();
+    /// Copies the selected notes (all, after a question) into a new folder
+    /// "Vellumo" + 14 digits of the time inside a folder the user chooses.
+    void BackupNotes();
+    /// Copies every regular file of a folder the user chooses into the notes
+    /// directory, never replacing a file, then has the note program reload.
+    void RestoreNotes();
+    /// Writes the selected notes (all, after a question) as HTML files into a
+    /// folder the user chooses, never replacing a file.
+    void ExportNotes();
+    /// Opens the print preview of the focused note.
+    void PrintNote();
+    void ShowPageSetup();
 
     const wxString& GetNotesDir() const { return m_notesDir; }
     const wxString& GetUserTemplatesDir() const { return m_userTemplatesDir; }
@@ -88,6 +102,10 @@ public:
     wxRichTextCtrl* GetPreview() const { return m_preview; }
     wxHtmlWindow* GetInfoPane() const { return m_infoPane; }
     wxToolBar* GetNoteToolBar() const { return m_noteToolBar; }
+    wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
+    wxMenu* GetPrintMenu() const { return m_printMenu.get(); }
+    /// Made by the first Print or Page Setup; null before.
+    wxRichTextPrinting* GetPrinting() const { return m_printing.get(); }
     /// The entry shown in a row, or null.
     NoteEntry* EntryAt(long row) const;
     long GetCurrentNoteIndex() const { return m_currentNote; }
@@ -112,12 +130,20 @@ private:
     void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&));
     void SendUpdateMessage();
     bool AskYesNo(const wxString& text, const wxString& caption, long style);
+    /// The selected rows' entries, in list order; with none selected, every
+    /// row's after a Yes to question. Empty when the answer is not Yes.
+    std::vector<const NoteEntry*> NotesToTransfer(const wxString& question, const wxString& caption);
+    /// Asks for the folder to write into; empty when the user cancels or the
+    /// choice is not a folder that can be entered (then reported).
+    wxString ChooseTargetFolder();
+    wxRichTextPrinting& Printing();
     wxString EnsureDir(const wxString& base, const wxString& name);
 
     void CentreOnceSized();
     void OnSize(wxSizeEvent& event);
     void OnListItemFocused(wxListEvent& event);
     void OnListColClick(wxListEvent& event);
+    void OnPrintTool(wxCommandEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);
     void OnFollowTimer(wxTimerEvent& event);
@@ -132,6 +158,7 @@ private:
     bool m_previewBodyUnreadable = false;
     wxToolBar* m_noteToolBar = nullptr;
     wxToolBar* m_mainToolBar = nullptr;
+    std::unique_ptr<wxMenu> m_printMenu;
     wxString m_userTemplatesDir;
     wxString m_appTemplatesDir;
     wxString m_notesDir;
@@ -154,6 +181,8 @@ private:
     wxTimer m_followTimer;
     /// The rows of the list, in display order; they own their entries.
     NoteEntries m_entries;
+    /// Kept for the whole run, so a page setup holds for every later print.
+    std::unique_ptr<wxRichTextPrinting> m_printing;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
+#include <wx/printdlg.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
 
@@ -53,4 +54,18 @@ protected:
         return wxID_OK;
     }
     wxColour m_colour;
+};
+
+/// Chooses an orientation in the page setup dialog and presses OK.
+class ExpectPageSetup : public wxExpectModalBase<wxPageSetupDialogBase, ExpectPageSetup> {
+public:
+    explicit ExpectPageSetup(wxPrintOrientation orientation) : m_orientation(orientation) {}
+
+protected:
+    int OnInvoked(wxPageSetupDialogBase* dlg) const override
+    {
+        dlg->GetPageSetupDialogData().GetPrintData().SetOrientation(m_orientation);
+        return wxID_OK;
+    }
+    wxPrintOrientation m_orientation;
 };

@@ -3,8 +3,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gio/gio.h>
+#include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
 #include "common/platform/update_channel.h"
@@ -12,11 +15,36 @@
 
 int QuestionHook::Enter(wxDialog* dialog)
 {
+    if (auto* chooser = dynamic_cast<wxDirDialog*>(dialog)) {
+        folderChoosers.push_back(chooser->GetMessage());
+        if (m_folder.empty())
+            return wxID_CANCEL;
+        // The GTK chooser's own SetPath only moves its view; the answer is the base's path.
+        chooser->wxDirDialogBase::SetPath(m_folder);
+        return wxID_OK;
+    }
     if (auto* box = dynamic_cast<wxMessageDialog*>(dialog))
         questions.push_back({box->GetMessage(), box->GetCaption(), box->GetMessageDialogStyle()});
     if (whileAsked)
         whileAsked();
     return m_answer;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : m_path(path)
+{
+    m_frozen = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_frozen)
+        std::system(("chattr -i '" + m_path + "'").c_str());
 }
 
 CountingReceiver::CountingReceiver(const std::string& path)

@@ -24,10 +24,16 @@ public:
         long style = 0;
     };
 
-    explicit QuestionHook(int answer) : m_answer(answer) { Register(); }
+    explicit QuestionHook(int answer, const wxString& folder = wxString()) : m_answer(answer), m_folder(folder)
+    {
+        Register();
+    }
     ~QuestionHook() override { Unregister(); }
 
     std::vector<Question> questions;
+    /// The messages of the folder choosers answered (with the folder, or
+    /// cancelled when it is empty).
+    std::vector<wxString> folderChoosers;
     /// Runs inside the dialog's turn, while the asking operation is still going.
     std::function<void()> whileAsked;
 
@@ -37,6 +43,24 @@ protected:
 
 private:
     int m_answer;
+    wxString m_folder;
+};
+
+/// The whole content of a file; empty when it cannot be read.
+std::string ReadBytes(const std::string& path);
+
+/// Makes a folder refuse new files, also for root (the immutable attribute).
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const std::string& path);
+    ~ReadOnlyFolder();
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Frozen() const { return m_frozen; }
+
+private:
+    std::string m_path;
+    bool m_frozen = false;
 };
 
 /// A reload receiver on a thread of its own, counting the Manager's requests:

@@ -21,12 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 /// A note whose reserved header bytes are not zero, as some other writer may leave them.
 NoteFile NoteWithReservedBytes(const wxString& title)
 {
@@ -63,25 +57,6 @@ public:
 private:
     std::string m_path;
     bool m_immutable = false;
-};
-
-/// Makes a folder refuse new files, also for root (the immutable attribute).
-class ReadOnlyFolder {
-public:
-    explicit ReadOnlyFolder(const std::string& path) : m_path(path)
-    {
-        m_frozen = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
-    }
-    ~ReadOnlyFolder()
-    {
-        if (m_frozen)
-            std::system(("chattr -i '" + m_path + "'").c_str());
-    }
-    bool Frozen() const { return m_frozen; }
-
-private:
-    std::string m_path;
-    bool m_frozen = false;
 };
 
 wxString StatusCount(NotesManager* manager)

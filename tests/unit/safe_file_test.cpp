@@ -132,6 +132,76 @@ TEST(SafeFile, FailedRenameRemovesTheTemporary)
     EXPECT_EQ(ReadBytes(dir.File("note/inside")), Bytes{0x01});
 }
 
+std::string Numbered(const std::string& name, int k)
+{
+    return k == 0 ? name : name + "_" + std::to_string(k);
+}
+
+TEST(SafeFileNewName, TakesTheFirstFreeNameAndReplacesNothing)
+{
+    TempDir dir;
+    WriteBytes(dir.File("n"), {0x01});
+    // A dangling link holds its name as much as a file does.
+    ASSERT_EQ(symlink("nowhere", dir.File("n_1").c_str()), 0);
+    const std::string text = "restored";
+    std::string name;
+    ASSERT_EQ(WriteUnderFreeName(dir.Path(), [](int k) { return Numbered("n", k); }, text.data(), text.size(), name),
+              WriteResult::Ok);
+    EXPECT_EQ(name, "n_2");
+    EXPECT_EQ(ReadText(dir.File("n_2")), text);
+    EXPECT_EQ(ModeOf(dir.File("n_2")), 0600u);
+    EXPECT_EQ(ReadBytes(dir.File("n")), Bytes{0x01});
+    std::vector<std::string> entries = dir.Entries();
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"n", "n_1", "n_2"}));
+}
+
+TEST(SafeFileNewName, NamesLeavingTheDirectoryAreRefused)
+{
+    TempDir parent;
+    ASSERT_EQ(mkdir(parent.File("dir").c_str(), 0700), 0);
+    const std::string dir = parent.File("dir");
+    for (const std::string& bad : {std::string(), std::string("."), std::string(".."), std::string("../escape"),
+                                   std::string("a/b"), std::string("a\0b", 3)}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(IsPlainName(bad));
+        std::string name;
+        EXPECT_EQ(WriteUnderFreeName(dir, [&bad](int) { return bad; }, "x", 1, name), WriteResult::CannotCreate);
+    }
+    for (const char* good : {"20260101120000", "a b.html", ".html", "..html", "_1.html"})
+        EXPECT_TRUE(IsPlainName(good)) << good;
+
+    // The first name taken, the next one would leave the directory: nothing is
+    // written anywhere, and no temporary stays behind.
+    WriteBytes(dir + "/taken", {0x02});
+    std::string name;
+    EXPECT_EQ(WriteUnderFreeName(dir, [](int k) { return k == 0 ? std::string("taken") : std::string("../escape"); },
+                                 "x", 1, name),
+              WriteResult::CannotCreate);
+    EXPECT_EQ(parent.Entries(), std::vector<std::string>{"dir"});
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(SafeFileNewName, FullDiskLeavesNothing)
+{
+    TempDir dir;
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string text(64 * 1024, 'n');
+    std::string name;
+    const WriteResult result =
+        WriteUnderFreeName(dir.Path(), [](int k) { return Numbered("n", k); }, text.data(), text.size(), name);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result, WriteResult::ShortWrite);
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
 TEST(SafeFile, ReadWholeFile)
 {
     TempDir dir;
