@@ -1,6 +1,7 @@
-// Where a new note goes on the screen so that it does not hide another one.
+// Where a note goes on the screen: clear of the other notes, and never out of reach.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 struct ScreenPoint {
@@ -25,3 +26,16 @@ struct ScreenRect {
 /// step away from it.
 ScreenPoint CascadePlace(ScreenPoint wanted, int width, int height, const std::vector<ScreenPoint>& taken,
                          const ScreenRect& area, int step);
+
+/// One connected display: its whole rectangle and its work area (without panels).
+struct DisplayArea {
+    ScreenRect bounds;
+    ScreenRect workArea;
+};
+
+/// Where a note stored at `note` is to be shown when no display shows at
+/// least as much of it as its title row (width x titleHeight): inside the
+/// work area of the nearest display, as large as fits up to its own size.
+/// Nothing when some display shows that much, or when there is no display.
+std::optional<ScreenRect> RescueOffScreen(const ScreenRect& note, int titleHeight,
+                                          const std::vector<DisplayArea>& displays);

@@ -4,10 +4,16 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
+#include "common/platform/display_backend.h"
 #include "common/platform/update_channel.h"
 #include "common/platform/user_paths.h"
 #include "common/platform/wx_text.h"
 #include "manager/notes_manager.h"
+
+NotesManagerApp::NotesManagerApp()
+{
+    PreferX11Display();
+}
 
 wxAppTraits* NotesManagerApp::CreateTraits()
 {

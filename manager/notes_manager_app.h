@@ -5,6 +5,8 @@
 
 class NotesManagerApp : public wxApp {
 public:
+    /// Chooses the display system before the toolkit starts.
+    NotesManagerApp();
     bool OnInit() override;
 
 protected:

@@ -11,7 +11,7 @@ run_packages=(
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
-    libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick
+    libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick weston
 )
 
 case "${1:-}" in

@@ -1,6 +1,7 @@
 // The real Manager and the real note program on one desktop: hiding, showing, resetting and deleting in the Manager changes the notes on screen.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -259,6 +260,47 @@ TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)
     // A second Manager opens next to the first.
     const pid_t second = Start(MANAGER);
     EXPECT_TRUE(WaitFor([&] { return Windows(second, "Vellumo Manager").size() == 1; }));
+}
+
+// Under a Wayland session GTK would talk Wayland, where windows cannot be
+// placed, kept above others or given a notification-area icon: both programs
+// open the X display instead, unless the user chose a backend.
+TEST_F(ManagerProcessTest, BothProgramsOpenTheXDisplayUnderAWaylandSession)
+{
+    // A real compositor with no screen, so that GTK's Wayland backend would connect.
+    const std::string runtime = m_root + "/run";
+    fs::create_directories(runtime);
+    fs::permissions(runtime, fs::perms::owner_all);
+    const pid_t weston = Spawn({"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime, "/usr/bin/weston",
+                                "--backend=headless-backend.so", "--socket=wayland-vellumo", "--idle-time=0"});
+    ASSERT_GT(weston, 0);
+    m_pids.push_back(weston);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime + "/wayland-vellumo"); })) << "weston did not start";
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string keptRuntime = oldRuntime ? oldRuntime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    setenv("WAYLAND_DISPLAY", "wayland-vellumo", 1);
+    unsetenv("GDK_BACKEND");
+
+    WriteNote("20260101090000", "On X", 300, 200);
+    const pid_t vellumo = Start(VELLUMO);
+    m_managerPid = Start(MANAGER);
+    EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "On X").size() == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+
+    // A backend the user chose is kept: this Manager goes to the compositor.
+    setenv("GDK_BACKEND", "wayland", 1);
+    const pid_t onWayland = Start(MANAGER);
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(WaitExit(onWayland, 0ms), -1) << "the Manager did not run on the compositor";
+    EXPECT_TRUE(Windows(onWayland, "Vellumo Manager").empty());
+
+    unsetenv("GDK_BACKEND");
+    unsetenv("WAYLAND_DISPLAY");
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -374,6 +375,63 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
     EXPECT_TRUE(Contains(Utf16ToUtf8(saved.body), "again"));
     EXPECT_EQ(saved.header.alarmTime, alarm);
+}
+
+// Notes stored where no display shows them (a monitor since unplugged, a
+// larger screen) open within reach; their files keep the stored place.
+TEST_F(VellumoProcessTest, NotesStoredOffTheScreenOpenOnIt)
+{
+    WriteConfig();
+    const struct {
+        const char* name;
+        const char* title;
+        int x, y;
+    } notes[] = {
+        {"20260101090000", "Far away", 3000, 2000},
+        {"20260101090001", "Left of it", -500, 100},
+        {"20260101090002", "Below it", 100, 990},
+    };
+    std::map<std::string, std::string> stored;
+    for (const auto& n : notes) {
+        WriteNote(n.name, n.title, n.x, n.y, 200, 150);
+        std::ifstream in(m_user + "/notes/" + n.name, std::ios::binary);
+        stored[n.name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Below it").size() == 1; }));
+    for (const auto& n : notes) {
+        SCOPED_TRACE(n.title);
+        const std::vector<std::string> found = Windows(pid, n.title);
+        ASSERT_EQ(found.size(), 1u);
+        Geometry g;
+        // Within the 1600x1000 screen, whole and at its own size.
+        EXPECT_TRUE(WaitFor([&] {
+            g = WindowGeometry(found[0]);
+            return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1600 && g.y + g.height <= 1000;
+        })) << g.x << "," << g.y;
+        EXPECT_EQ(g.width, 200);
+        EXPECT_EQ(g.height, 150);
+    }
+    // Typed into, the note is saved with its stored place, not the one it was shown at.
+    const Geometry below = WindowGeometry(Windows(pid, "Below it")[0]);
+    Capture("xdotool mousemove " + std::to_string(below.x + 100) + " " + std::to_string(below.y + 70) + " click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Below it")[0]));
+    Capture("xdotool type --delay 20 'typed'");
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+
+    for (const auto& n : notes) {
+        std::ifstream in(m_user + "/notes/" + n.name, std::ios::binary);
+        const std::string now(std::istreambuf_iterator<char>(in), {});
+        if (std::string(n.title) != "Below it")
+            EXPECT_EQ(now, stored[n.name]) << n.title;
+    }
+    NoteFile typed;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090002", typed), NoteReadResult::Ok);
+    EXPECT_TRUE(Contains(Utf16ToUtf8(typed.body), "typed"));
+    EXPECT_EQ(typed.header.x, 100);
+    EXPECT_EQ(typed.header.y, 990);
 }
 
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)

@@ -240,6 +240,19 @@ TEST_F(NoteFocusTest, AlwaysOnTopHoldsAfterHideAllAndShowAll)
     EXPECT_TRUE(m_first->IsOnTop());
 }
 
+TEST_F(NoteFocusTest, NotesStayOnEveryWorkspace)
+{
+    NoteWidget* made = m_frame->CreateDefaultNote();
+    ASSERT_NE(made, nullptr);
+    for (NoteWidget* note : {m_first, m_second, made})
+        EXPECT_TRUE(PumpUntil([&] { return HasWindowState(note, "_NET_WM_STATE_STICKY"); }));
+    m_frame->HideAllNotes(true);
+    Pump(100);
+    m_frame->HideAllNotes(false);
+    for (NoteWidget* note : {m_first, m_second, made})
+        EXPECT_TRUE(PumpUntil([&] { return HasWindowState(note, "_NET_WM_STATE_STICKY"); }));
+}
+
 TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
 {
     NoteWidget* first = m_frame->CreateDefaultNote();

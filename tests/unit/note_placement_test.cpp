@@ -1,4 +1,4 @@
-// Cascading new notes off the corners of open ones.
+// Cascading new notes off the corners of open ones, and notes brought back from off the screen.
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -48,6 +48,41 @@ TEST(CascadePlace, GivesUpAtTheWantedPlaceWhenNothingFits)
             everywhere.push_back({x, y});
     const ScreenPoint crowded = CascadePlace({0, 0}, 100, 100, everywhere, ScreenRect{0, 0, 200, 200}, 24);
     EXPECT_TRUE(crowded == (ScreenPoint{0, 0}));
+}
+
+TEST(RescueOffScreen, NotesOutOfReachComeIntoTheNearestWorkArea)
+{
+    // A 1600x1000 screen with a 24-pixel panel at the top, and a second one at its right.
+    const DisplayArea left{{0, 0, 1600, 1000}, {0, 24, 1600, 976}};
+    const DisplayArea right{{1600, 0, 1280, 1024}, {1600, 0, 1280, 1024}};
+    const struct {
+        const char* name;
+        ScreenRect note;
+        std::vector<DisplayArea> displays;
+        std::optional<ScreenRect> shown;
+    } cases[] = {
+        {"on screen", {100, 100, 200, 150}, {left}, std::nullopt},
+        {"partly off, more than a title row shows", {1500, 900, 200, 150}, {left}, std::nullopt},
+        {"on the second display", {2000, 500, 200, 150}, {left, right}, std::nullopt},
+        {"far right and below", {3000, 2000, 200, 150}, {left}, ScreenRect{1400, 850, 200, 150}},
+        {"left of the screen", {-500, 100, 200, 150}, {left}, ScreenRect{0, 100, 200, 150}},
+        {"only 10 rows show", {100, 990, 200, 150}, {left}, ScreenRect{100, 850, 200, 150}},
+        {"under the panel", {100, -140, 200, 150}, {left}, ScreenRect{100, 24, 200, 150}},
+        {"the nearest display takes it", {3000, 100, 200, 150}, {left, right}, ScreenRect{2680, 100, 200, 150}},
+        {"too large shrinks to the work area", {-3000, 0, 2000, 1200}, {left}, ScreenRect{0, 24, 1600, 976}},
+        {"no display", {3000, 2000, 200, 150}, {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ScreenRect> shown = RescueOffScreen(c.note, 21, c.displays);
+        ASSERT_EQ(shown.has_value(), c.shown.has_value());
+        if (shown) {
+            EXPECT_EQ(shown->x, c.shown->x);
+            EXPECT_EQ(shown->y, c.shown->y);
+            EXPECT_EQ(shown->width, c.shown->width);
+            EXPECT_EQ(shown->height, c.shown->height);
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/note_widget.h"
+#include "vellumo/note/screen_areas.h"
 #include "vellumo/note/window_raise.h"
 
 unsigned int g_updateMessage = 0;
@@ -59,6 +60,12 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     m_userTemplatesDir = EnsureUserDir("templates");
 
     g_noteFrame = this;
+    // A display unplugged or made smaller must not take notes out of reach.
+    WhenDisplaysChange([this] {
+        for (NoteWidget* note : m_notes)
+            if (!note->IsBeingDeleted())
+                note->KeepWithinReach();
+    });
 
     if (ReadConfig(wxString()))
         LoadNotes(wxString(), false, wxArrayString());
@@ -66,6 +73,7 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 
 NoteFrame::~NoteFrame()
 {
+    WhenDisplaysChange(nullptr);
     WriteConfig(wxString());
     delete m_alarms;
     m_alarms = nullptr;

@@ -8,6 +8,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "common/platform/display_backend.h"
 #include "common/platform/user_paths.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
@@ -21,6 +22,11 @@ wxEND_EVENT_TABLE()
 wxString MakeInstanceName()
 {
     return wxString::Format("%s-%s", _("Corvel Vellumo"), wxGetUserId());
+}
+
+VellumoApp::VellumoApp()
+{
+    PreferX11Display();
 }
 
 wxAppTraits* VellumoApp::CreateTraits()

@@ -10,6 +10,8 @@
 
 class VellumoApp : public wxApp {
 public:
+    /// Chooses the display system before the toolkit starts.
+    VellumoApp();
     bool OnInit() override;
     int OnExit() override;
 

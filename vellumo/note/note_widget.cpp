@@ -20,6 +20,7 @@
 #include "common/platform/rich_text_body.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
+#include "vellumo/note/screen_areas.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
 #include "vellumo/note/window_hiding.h"
@@ -673,6 +674,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetSize(wxDefaultCoord, wxDefaultCoord, h.width, m_minimized ? NOTE_MINIMIZED_HEIGHT : h.height,
             wxSIZE_USE_EXISTING);
     SetMinimized(h.HasFlag(NOTE_FLAG_MINIMIZED));
+    KeepWithinReach();
     SetAlwaysOnTop(h.HasFlag(NOTE_FLAG_ON_TOP));
     SetOpacity(h.opacity, true);
 
@@ -737,16 +739,19 @@ int NoteWidget::ReloadFromFile()
         Close(false);
         return LOAD_HIDDEN;
     }
-    if (wxPoint(h.x, h.y) != m_place)
+    if (wxPoint(h.x, h.y) != GetStoredPlace()) {
         MoveTo(wxPoint(h.x, h.y));
+        KeepWithinReach();
+    }
     return LOAD_OK;
 }
 
 void NoteWidget::FillNoteFile(NoteFile& file) const
 {
     NoteFileHeader& h = file.header;
-    h.x = m_place.x;
-    h.y = m_place.y;
+    const wxPoint stored = GetStoredPlace();
+    h.x = stored.x;
+    h.y = stored.y;
     h.width = m_expandedWidth;
     h.height = m_expandedHeight;
     h.flags = static_cast<std::uint8_t>((m_minimized ? NOTE_FLAG_MINIMIZED : 0) | (m_onTop ? NOTE_FLAG_ON_TOP : 0) |
@@ -895,11 +900,35 @@ void NoteWidget::OnGripEnd(wxNotifyEvent&)
 
 void NoteWidget::MoveTo(const wxPoint& place)
 {
+    m_storedPlace.reset();
     m_place = place;
     // The toolkit skips a move to the place it believes the window is at, and
     // that belief may be a configure event's passing place; say it anew.
     m_x = place.x + 1;
     Move(place);
+}
+
+void NoteWidget::KeepWithinReach()
+{
+    const wxPoint stored = GetStoredPlace();
+    const wxSize size(m_expandedWidth, m_minimized ? NOTE_MINIMIZED_HEIGHT : m_expandedHeight);
+    const std::optional<ScreenRect> shown =
+        RescueOffScreen(ScreenRect{stored.x, stored.y, size.x, size.y}, NOTE_MINIMIZED_HEIGHT, ConnectedDisplays());
+    if (!shown) {
+        // A display shows the stored place again.
+        if (m_storedPlace) {
+            MoveTo(stored);
+            SetSize(size);
+        }
+        return;
+    }
+    m_storedPlace = stored;
+    m_place = wxPoint(shown->x, shown->y);
+    m_x = m_place.x + 1;  // as in MoveTo
+    Move(m_place);
+    // Only the window shrinks to fit: the stored size stays what the file says.
+    if (shown->width != size.x || shown->height != size.y)
+        SetSize(shown->width, shown->height);
 }
 
 void NoteWidget::DoGetPosition(int* x, int* y) const
@@ -918,11 +947,14 @@ bool NoteWidget::Show(bool show)
     if (!show) {
         m_x = m_place.x;
         m_y = m_place.y;
-    } else if (m_onTop) {
+    } else {
+        // A sticky note is on the desktop whichever workspace the user is on.
+        ShowOnAllWorkspaces(this);
         // The window manager drops the above state of a window it unmaps, and
         // GTK forgets it with it; said again before mapping, the window comes
         // back above the others.
-        SetKeepAbove(this, true);
+        if (m_onTop)
+            SetKeepAbove(this, true);
     }
     const bool changed = wxFrame::Show(show);
     if (changed && !show)

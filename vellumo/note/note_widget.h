@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/bmpbuttn.h>
@@ -92,7 +93,16 @@ public:
 
     /// Moves the note by the program's or the user's will: the new place is the stored one.
     void MoveTo(const wxPoint& place);
+    /// Where the note is shown.
     const wxPoint& GetPlace() const { return m_place; }
+    /// Where the note's file puts it: its place, or the stored one while no
+    /// display shows that (KeepWithinReach).
+    wxPoint GetStoredPlace() const { return m_storedPlace.value_or(m_place); }
+    /// A note at a stored place no display shows (a monitor unplugged, a
+    /// smaller screen) is shown inside the nearest display's work area; its
+    /// file keeps the stored place until the user moves it. Back at the
+    /// stored place once a display shows it again.
+    void KeepWithinReach();
     void SetMinimized(bool minimized);
     void SetOpacity(int level, bool store);
     void ShowModifiedTime(std::int32_t time);
@@ -178,6 +188,8 @@ public:
     /// Configure events from the window manager (re-mapping after Hide All,
     /// reparenting) report passing places and never change it.
     wxPoint m_place;
+    /// The stored place while the note is shown elsewhere to stay within reach.
+    std::optional<wxPoint> m_storedPlace;
     wxColour m_borderColour;
     bool m_onTop = false;
     int m_opacity = 9;

@@ -1,4 +1,4 @@
-// Raising, activating and keeping a top-level window above others, through GDK.
+// Raising, activating, keeping above others and on every workspace: top-level windows through GDK.
 #include "vellumo/note/window_raise.h"
 
 #include <gdk/gdkx.h>
@@ -82,6 +82,15 @@ void ActivateAfterDialog(wxWindow* window)
     // stealing prevention lets a request of that time through.
     const guint32 time = gdk_x11_display_get_user_time(gdk_window_get_display(gdkWindow));
     gtk_window_present_with_time(GTK_WINDOW(widget), time);
+}
+
+void ShowOnAllWorkspaces(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    // Before mapping GDK writes the state into the window's initial
+    // _NET_WM_STATE: no message to the window manager per note.
+    if (widget && GTK_IS_WINDOW(widget))
+        gtk_window_stick(GTK_WINDOW(widget));
 }
 
 void SetKeepAbove(wxWindow* window, bool above)

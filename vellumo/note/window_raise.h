@@ -1,4 +1,4 @@
-// Raising, activating and keeping a top-level window above others, through GDK.
+// Raising, activating, keeping above others and on every workspace: top-level windows through GDK.
 #pragma once
 
 class wxWindow;
@@ -16,6 +16,10 @@ void ActivateWhenMapped(wxWindow* window);
 /// Makes a shown window active again after one of its dialogs closed, with
 /// the time of the user's last click or key in this program.
 void ActivateAfterDialog(wxWindow* window);
+
+/// Asks the window manager to show the window on every workspace (sticky),
+/// from the window's next mapping on.
+void ShowOnAllWorkspaces(wxWindow* window);
 
 /// Asks the window manager to keep the window above ordinary windows (or not).
 /// Said again on every show: a window manager drops the state of a window it
