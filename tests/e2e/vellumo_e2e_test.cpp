@@ -424,8 +424,9 @@ TEST_F(VellumoProcessTest, NotesStoredOffTheScreenOpenOnIt)
     for (const auto& n : notes) {
         std::ifstream in(m_user + "/notes/" + n.name, std::ios::binary);
         const std::string now(std::istreambuf_iterator<char>(in), {});
-        if (std::string(n.title) != "Below it")
+        if (std::string(n.title) != "Below it") {
             EXPECT_EQ(now, stored[n.name]) << n.title;
+        }
     }
     NoteFile typed;
     ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090002", typed), NoteReadResult::Ok);

@@ -1,5 +1,6 @@
 // Where the keyboard focus goes, with a window manager and real input: new
 // notes, Bring to Front, the title-row buttons, the menu keys and the above state.
+#include <cstdlib>
 #include <functional>
 
 #include <wx/fontdlg.h>
@@ -244,13 +245,18 @@ TEST_F(NoteFocusTest, NotesStayOnEveryWorkspace)
 {
     NoteWidget* made = m_frame->CreateDefaultNote();
     ASSERT_NE(made, nullptr);
+    // Two workspaces, and the user goes to the second one.
+    ASSERT_EQ(std::system("xdotool set_num_desktops 2 && xdotool set_desktop 1"), 0);
     for (NoteWidget* note : {m_first, m_second, made})
-        EXPECT_TRUE(PumpUntil([&] { return HasWindowState(note, "_NET_WM_STATE_STICKY"); }));
+        EXPECT_TRUE(PumpUntil([&] { return ShownOnCurrentWorkspace(note); }));
+    // Shown again there after Hide All, they stay on every workspace.
     m_frame->HideAllNotes(true);
     Pump(100);
     m_frame->HideAllNotes(false);
+    ASSERT_EQ(std::system("xdotool set_desktop 0"), 0);
     for (NoteWidget* note : {m_first, m_second, made})
-        EXPECT_TRUE(PumpUntil([&] { return HasWindowState(note, "_NET_WM_STATE_STICKY"); }));
+        EXPECT_TRUE(PumpUntil([&] { return ShownOnCurrentWorkspace(note); }));
+    std::system("xdotool set_num_desktops 1");
 }
 
 TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)

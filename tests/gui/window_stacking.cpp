@@ -69,3 +69,11 @@ bool HasWindowState(wxWindow* window, const char* state)
         XFree(data);
     return found;
 }
+
+bool ShownOnCurrentWorkspace(wxWindow* window)
+{
+    const Window xid = Xid(window);
+    XWindowAttributes attributes{};
+    return xid && XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), xid, &attributes) &&
+           attributes.map_state == IsViewable;
+}

@@ -8,3 +8,6 @@ bool StackedAbove(wxWindow* upper, wxWindow* lower);
 
 /// True when the window manager lists `state` (e.g. "_NET_WM_STATE_ABOVE") in the window's _NET_WM_STATE.
 bool HasWindowState(wxWindow* window, const char* state);
+
+/// True when the X server shows the window (mapped, on the current workspace).
+bool ShownOnCurrentWorkspace(wxWindow* window);
