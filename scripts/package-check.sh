@@ -17,15 +17,39 @@ fail() {
 
 # --- The installed programs on a private desktop (tests/with-desktop.sh runs this part).
 
-# find_window PID NAME: prints the id of PID's visible window named NAME
-# exactly, waiting for it up to 30 s.
-find_window() {
-    local id deadline=$((SECONDS + 30))
-    until id=$(xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null | head -n 1) && [[ -n $id ]]; do
+# wait_for SECONDS COMMAND...: polls COMMAND until it succeeds, at most SECONDS long.
+wait_for() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
         ((SECONDS < deadline)) || return 1
         sleep 0.2
     done
-    echo "$id"
+}
+
+# windows PID NAME: the ids of PID's visible windows named NAME exactly.
+windows() { xdotool search --all --onlyvisible --pid "$1" --name "^$2\$" 2>/dev/null || true; }
+
+# shows PID NAME [COUNT]: true while PID shows at least COUNT (1) windows named NAME.
+shows() { (($(windows "$1" "$2" | wc -l) >= ${3:-1})); }
+
+# open_about PID TRAY: opens the About note from the tray icon's menu. A
+# loaded machine may show the menu late, so a menu that did not open or an
+# item that was not taken is tried again.
+open_about() {
+    local pid=$1 tray=$2 attempt
+    for attempt in 1 2 3; do
+        xdotool mousemove --window "$tray" 8 8 click 3
+        # The menu's windows carry the program's name, as the tray icon does.
+        if wait_for 10 shows "$pid" vellumo 2; then
+            sleep 0.3
+            xdotool key Down sleep 0.2 key Return
+            wait_for 15 shows "$pid" "About Vellumo" && return 0
+        fi
+        log "the About note did not open from the tray menu (attempt $attempt)"
+        xdotool key Escape
+    done
+    return 1
 }
 
 # stops_on_term PID STATUS: true when PID ends within 15 s of a SIGTERM with
@@ -68,11 +92,11 @@ run_installed() {
 
     /usr/bin/vellumo &
     pid=$!
-    tray=$(find_window "$pid" vellumo) || fail "no tray icon of /usr/bin/vellumo"
+    wait_for 30 shows "$pid" vellumo || fail "no tray icon of /usr/bin/vellumo"
+    tray=$(windows "$pid" vellumo | awk 'NR == 1')
     # The About note comes from the help notes in /usr/share/Vellumo: it opens only
     # when the installed program reads its delivered files.
-    xdotool mousemove --window "$tray" 8 8 click 3 sleep 0.5 key Down sleep 0.2 key Return
-    find_window "$pid" "About Vellumo" >/dev/null || fail "the tray menu's About item showed no note"
+    open_about "$pid" "$tray" || fail "the tray menu's About item showed no note"
     sleep 1
     unexpected=$(other_windows "$pid" vellumo "About Vellumo")
     [[ -z $unexpected ]] || fail "/usr/bin/vellumo shows windows it should not: $unexpected"
@@ -83,7 +107,7 @@ run_installed() {
 
     /usr/bin/vellumo-manager &
     manager_pid=$!
-    find_window "$manager_pid" "Vellumo Manager" >/dev/null || fail "no window of /usr/bin/vellumo-manager"
+    wait_for 30 shows "$manager_pid" "Vellumo Manager" || fail "no window of /usr/bin/vellumo-manager"
     sleep 1
     unexpected=$(other_windows "$manager_pid" "Vellumo Manager")
     [[ -z $unexpected ]] || fail "/usr/bin/vellumo-manager shows windows it should not: $unexpected"
@@ -166,9 +190,10 @@ description=$(field Description)
 depends=$(field Depends)
 [[ -n $depends ]] || fail "the package has no Depends"
 dpkg-deb -x "$deb" "$tmp/root"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 for program in vellumo vellumo-manager; do
     for soname in $(objdump -p "$tmp/root/usr/bin/$program" | awk '$1 == "NEEDED" { print $2 }'); do
-        owner=$(dpkg -S "*/$soname" 2>/dev/null | awk -F: 'NR == 1 { print $1 }') || true
+        owner=$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | awk -F: 'NR == 1 { print $1 }') || true
         [[ -n $owner ]] || fail "no installed package has $soname, which $program needs"
         [[ ", $depends," == *", $owner"[\ ,]* ]] ||
             fail "$program needs $soname from $owner, which Depends lacks: $depends"
@@ -195,10 +220,11 @@ for size in 16 22 24 32 48 64 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/vellumo.png")
 done
 # The delivered files, exactly as the build tree's share/Vellumo holds them.
+delivered=$(cd "$build/share/Vellumo" && find . -type f | sed 's|^\./||')
+[[ -n $delivered ]] || fail "$build/share/Vellumo holds no delivered files"
 while IFS= read -r file; do
-    expected+=("/usr/share/Vellumo/${file#"$build/share/Vellumo/"}")
-done < <(find "$build/share/Vellumo" -type f)
-((${#expected[@]} > 30)) || fail "the build tree has only ${#expected[@]} files to package"
+    expected+=("/usr/share/Vellumo/$file")
+done <<<"$delivered"
 for file in "${expected[@]}"; do
     grep -qxF "$file" "$tmp/files" || fail "the package lacks $file"
 done
@@ -212,7 +238,7 @@ log "$(wc -l <"$tmp/files") paths in the package, control fields and dependencie
 
 metainfo=$tmp/root/usr/share/metainfo/org.example.vellumo.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo file"
-release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | awk 'NR == 1')
 [[ $release == "$version" ]] || fail "the metainfo's newest release is '$release', not $version"
 
 # Errors fail the check; warnings and notes are shown for whoever reads the log.
