@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages Vellumo needs, if any are missing.
 #   scripts/deps.sh run    to build and run the programs
-#   scripts/deps.sh test   also the test suite, benchmarks and fuzzers
+#   scripts/deps.sh test   also the test suite, benchmarks, fuzzers and the package check
 set -euo pipefail
 
 run_packages=(
@@ -12,6 +12,7 @@ test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-14-dev
     libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick weston
+    dpkg-dev file lintian appstream librsvg2-bin ccache
 )
 
 case "${1:-}" in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: unit, GUI and end-to-end tests under
 # ASan+UBSan (GUI ones on a private Xvfb desktop, see tests/with-desktop.sh),
-# the benchmarks built, then the fuzzers in a separate clang build.
+# the benchmarks built, then the fuzzers in a separate clang build, then the
+# Debian package (scripts/package-check.sh: built, checked, installed, run, removed).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -33,6 +34,8 @@ suite() {
 
 suite tests build-test -DCMAKE_BUILD_TYPE=Debug -DVELLUMO_SANITIZE=ON -DVELLUMO_BENCH=ON
 suite fuzz build-fuzz -DVELLUMO_FUZZ_ONLY=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+echo "=== package: build-deb"
+scripts/package-check.sh || failed+=(package)
 
 if ((${#failed[@]})); then
     echo "FAILED: ${failed[*]}" >&2
