@@ -33,6 +33,7 @@
 #include <wx/statusbr.h>
 #include <wx/stdpaths.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 #include <gtk/gtk.h>
 
@@ -826,7 +827,9 @@ std::vector<const NoteEntry*> NotesManager::NotesToTransfer(const wxString& ques
 
 wxString NotesManager::ChooseTargetFolder()
 {
-    const wxString folder = wxDirSelector(_("Choose target folder:"), wxEmptyString, 0, wxDefaultPosition, this);
+    // Started in the home folder: GTK's chooser otherwise opens on its recent
+    // files, where no folder can be chosen.
+    const wxString folder = wxDirSelector(_("Choose target folder:"), wxGetHomeDir(), 0, wxDefaultPosition, this);
     if (folder.empty())
         return folder;
     // The folder is only ever used in full paths; the process's working
@@ -876,7 +879,7 @@ void NotesManager::RestoreNotes()
 {
     BusyScope busy(*this);
     const wxString folder =
-        wxDirSelector(_("Choose folder with backup data:"), wxEmptyString, 0, wxDefaultPosition, this);
+        wxDirSelector(_("Choose folder with backup data:"), wxGetHomeDir(), 0, wxDefaultPosition, this);
     if (folder.empty())
         return;
     if (!AskYesNo(wxString::Format(_("Are you sure you want to restore notes from:\n%s\n\nMake sure this folder only "
