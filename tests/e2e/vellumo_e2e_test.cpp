@@ -435,6 +435,30 @@ TEST_F(VellumoProcessTest, NotesStoredOffTheScreenOpenOnIt)
     EXPECT_EQ(typed.header.y, 990);
 }
 
+// A screen reader (AT-SPI, on a private session bus) finds every note button
+// by what it does, and the text of a note nobody has clicked yet.
+TEST_F(VellumoProcessTest, ScreenReadersFindTheNoteButtonsAndTheTextOfANoteNeverClicked)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Read me", 300, 200, 200, 150);
+    NoteFile file;
+    ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", file), NoteReadResult::Ok);
+    file.body = Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                            "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>Milk and bread"
+                            "</text></paragraph></paragraphlayout></richtext>");
+    ASSERT_EQ(WriteNoteFile(m_user + "/notes/20260101090000", file), WriteResult::Ok);
+
+    // The bus starts the accessibility bus itself when the program asks for it.
+    const std::string tree = Capture(
+        "dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + VELLUMO + " & v=$!; "
+        "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py vellumo \"Read me\" 60; "
+        "kill $v; wait $v' 2>/dev/null");
+    EXPECT_TRUE(Contains(tree, "|Read me|Milk and bread")) << tree;
+    for (const char* button : {"push button|Menu|", "push button|Minimize|", "push button|Trash|",
+                               "push button|Format|"})
+        EXPECT_TRUE(Contains(tree, button)) << button << "\n" << tree;
+}
+
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.

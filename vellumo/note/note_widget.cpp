@@ -17,6 +17,7 @@
 
 #include "common/note_file.h"
 #include "common/note_names.h"
+#include "common/platform/accessible_text.h"
 #include "common/platform/rich_text_body.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
@@ -274,6 +275,13 @@ void NoteWidget::BuildControls()
     m_formatButton = new wxBitmapButton(this, ID_FORMAT_BUTTON, LoadSkinBitmap("note_format"), wxDefaultPosition,
                                         wxSize(11, 11), wxNO_BORDER, wxDefaultValidator, "button");
     m_footerSizer->Add(m_formatButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
+    // The buttons show pictures only; a screen reader says what they do.
+    if (AccessibilityWanted()) {
+        SetAccessibleName(m_menuButton, _("Menu"));
+        SetAccessibleName(m_minimizeButton, _("Minimize"));
+        SetAccessibleName(m_closeButton, _("Trash"));
+        SetAccessibleName(m_formatButton, _("Format"));
+    }
     m_cornerGrip = new wxSizeGrip(this, ID_CORNER_GRIP, wxDefaultPosition, wxSize(16, 16), wxNO_BORDER,
                                   wxDefaultValidator, "sizeGrip");
     m_cornerGrip->m_bitmap = LoadSkinBitmap("note_resizegrip");
@@ -579,6 +587,7 @@ bool NoteWidget::SetBodyXml(const wxString& xml)
         m_bodyLayoutWidth = -1;
         m_bodyDirty = false;
         RefreshRect(GetBodyArea());
+        DescribeBody();
         return ok;
     }
     bool ok = true;
@@ -593,7 +602,16 @@ bool NoteWidget::SetBodyXml(const wxString& xml)
         m_body->Refresh();
     }
     m_body->DiscardEdits();
+    DescribeBody();
     return ok;
+}
+
+void NoteWidget::DescribeBody()
+{
+    // The body paints its text itself (so does the editing control, a
+    // generic one): a screen reader finds it only here.
+    if (AccessibilityWanted())
+        SetAccessibleDescription(this, GetBodyText());
 }
 
 void NoteWidget::ShowUnreadableBody(const std::u16string& stored)
@@ -805,6 +823,7 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         return false;
     }
     m_saveFailureReported = false;
+    DescribeBody();
 
     if (m_alarmDue && m_repeatCount > 0) {
         m_alarmDue = false;

@@ -276,6 +276,8 @@ private:
     /// (Re)starts the autosave delay after a change.
     void ScheduleAutosave();
     void BuildControls();
+    /// Hands the body's text to assistive technology.
+    void DescribeBody();
     void CreateBody();
     /// The buffer the body's text lives in: the control's once it exists.
     wxRichTextBuffer& BodyBuffer();

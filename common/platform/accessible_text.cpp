@@ -1,0 +1,36 @@
+// What assistive technology (screen readers, through AT-SPI) is told about a window.
+#include "common/platform/accessible_text.h"
+
+#include <cstdlib>
+
+#include <gtk/gtk.h>
+#include <wx/window.h>
+
+namespace {
+
+AtkObject* AccessibleOf(wxWindow* window)
+{
+    GtkWidget* widget = window ? window->GetHandle() : nullptr;
+    return widget ? gtk_widget_get_accessible(widget) : nullptr;
+}
+
+} // namespace
+
+bool AccessibilityWanted()
+{
+    // GTK connects to the accessibility bus unless told not to.
+    static const bool wanted = std::getenv("NO_AT_BRIDGE") == nullptr;
+    return wanted;
+}
+
+void SetAccessibleName(wxWindow* window, const wxString& name)
+{
+    if (AtkObject* accessible = AccessibleOf(window))
+        atk_object_set_name(accessible, name.utf8_str());
+}
+
+void SetAccessibleDescription(wxWindow* window, const wxString& text)
+{
+    if (AtkObject* accessible = AccessibleOf(window))
+        atk_object_set_description(accessible, text.utf8_str());
+}
