@@ -11,16 +11,16 @@
 
 namespace {
 
-bool IsRegularFile(const std::string& dir, const dirent* e)
+bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
 {
     if (e->d_type == DT_REG)
         return true;
-    // Links and file systems that do not report types: ask, following a link
-    // the way the note program's own listing does.
-    if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+    // Links and file systems that do not report types: ask.
+    if ((e->d_type != DT_LNK || !followLinks) && e->d_type != DT_UNKNOWN)
         return false;
+    const std::string path = dir + "/" + e->d_name;
     struct stat st {};
-    return stat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return (followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode);
 }
 
 std::int32_t SortKey(const NoteEntry& e, int column)
@@ -75,7 +75,7 @@ void SortEntries(NoteEntries& entries, int column)
     }
 }
 
-bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names)
+bool ListPlainFiles(const std::string& dir, bool followLinks, std::vector<std::string>& names)
 {
     DIR* d = opendir(dir.c_str());
     if (!d)
@@ -83,11 +83,16 @@ bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names)
     while (const dirent* e = readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
-        if (IsRegularFile(dir, e))
+        if (IsRegularFile(dir, e, followLinks))
             names.emplace_back(e->d_name);
     }
     closedir(d);
     return true;
+}
+
+bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names)
+{
+    return ListPlainFiles(dir, true, names);
 }
 
 NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, std::unique_ptr<NoteEntry>& entry)

@@ -44,8 +44,12 @@ int CompareTitles(const std::u16string& a, const std::u16string& b);
 /// An unknown column leaves the order as it is.
 void SortEntries(NoteEntries& entries, int column);
 
-/// The regular, non-hidden files of dir, in the order the directory yields them.
+/// The regular, non-hidden files of dir, in the order the directory yields
+/// them; a link to a regular file counts as one only when followLinks is set.
 /// False when the directory cannot be opened.
+bool ListPlainFiles(const std::string& dir, bool followLinks, std::vector<std::string>& names);
+
+/// The files the list shows: ListPlainFiles following links, as the note program's own listing does.
 bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names);
 
 /// Reads dir/name into a new entry (null unless the result is Ok).

@@ -1,11 +1,9 @@
 // Naming and copying rules of the Manager's backup, restore and export, without a window.
 #include "manager/core/note_transfer.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "common/read_file.h"
 #include "common/safe_file.h"
+#include "manager/core/note_list.h"
 
 std::string BackupStamp(std::time_t when)
 {
@@ -53,23 +51,8 @@ std::string ExportFileName(const std::string& base, int k)
 
 bool ListRestorableFiles(const std::string& dir, std::vector<std::string>& names)
 {
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return false;
-    while (const dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        // A link is never followed: it could lead anywhere outside the folder.
-        bool regular = e->d_type == DT_REG;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            regular = lstat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-        }
-        if (regular)
-            names.emplace_back(e->d_name);
-    }
-    closedir(d);
-    return true;
+    // A link is never followed: it could lead anywhere outside the folder.
+    return ListPlainFiles(dir, false, names);
 }
 
 CopyOutcome CopyToFreeName(const std::string& source, bool followLinks, const std::string& dir,
