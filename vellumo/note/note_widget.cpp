@@ -920,6 +920,11 @@ void NoteWidget::OnGripEnd(wxNotifyEvent&)
 void NoteWidget::MoveTo(const wxPoint& place)
 {
     m_storedPlace.reset();
+    ShowAt(place);
+}
+
+void NoteWidget::ShowAt(const wxPoint& place)
+{
     m_place = place;
     // The toolkit skips a move to the place it believes the window is at, and
     // that belief may be a configure event's passing place; say it anew.
@@ -942,9 +947,7 @@ void NoteWidget::KeepWithinReach()
         return;
     }
     m_storedPlace = stored;
-    m_place = wxPoint(shown->x, shown->y);
-    m_x = m_place.x + 1;  // as in MoveTo
-    Move(m_place);
+    ShowAt(wxPoint(shown->x, shown->y));
     // Only the window shrinks to fit: the stored size stays what the file says.
     if (shown->width != size.x || shown->height != size.y)
         SetSize(shown->width, shown->height);

@@ -78,8 +78,6 @@ public:
     /// registry and its alarm at once, the dialog is cancelled, and the window
     /// goes when the dialog has returned.
     bool Destroy() override;
-    /// True once Destroy() was asked while a dialog of the note was open.
-    bool IsDestroyPending() const { return m_destroyPending; }
     /// A note is where its place is. The toolkit's own idea can be a passing
     /// place from the window manager's configure events while it re-maps the
     /// window, and GTK does not always correct it afterwards.
@@ -276,6 +274,8 @@ private:
     /// (Re)starts the autosave delay after a change.
     void ScheduleAutosave();
     void BuildControls();
+    /// Puts the window at place, which becomes where the note is shown.
+    void ShowAt(const wxPoint& place);
     /// Hands the body's text to assistive technology.
     void DescribeBody();
     void CreateBody();

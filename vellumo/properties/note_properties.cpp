@@ -359,7 +359,7 @@ void NoteProperties::ApplyToNote(NoteWidget* note)
 
 bool NoteProperties::NoteIsAlive() const
 {
-    return m_note && g_noteFrame && g_noteFrame->IsRegistered(m_note) && !m_note->IsDestroyPending();
+    return m_note && g_noteFrame && g_noteFrame->IsRegistered(m_note);
 }
 
 void NoteProperties::OnOk(wxCommandEvent&)
