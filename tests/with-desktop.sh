@@ -79,6 +79,18 @@ wait_until() {
     done
 }
 
+# wait_while_alive PID SECONDS COMMAND...: as wait_until, but gives up as soon
+# as the process PID has exited instead of waiting out the limit.
+wait_while_alive() {
+    local pid=$1 deadline=$((SECONDS + $2))
+    shift 2
+    until "$@" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        ((SECONDS < deadline)) || return 1
+        nap 0.01
+    done
+}
+
 # True once the root window's property names a window: openbox starts with an
 # empty client list, which xprop prints as "window id # " and nothing after.
 root_names_window() { [[ $(xprop -root "$1" 2>/dev/null) == *"window id # 0x"* ]]; }
@@ -112,7 +124,10 @@ start_desktop() {
     # accepts connections, so parallel runs never race for a display. A plain file
     # rather than a pipe: a timed-out `read -t` on a pipe can drop the newline.
     : >"$tmp/display"
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp \
+    # -noreset: by default the server resets when its last client leaves, and a
+    # client connecting during that reset (openbox, right after the xdpyinfo
+    # probe below) is refused with "Failed to open the display".
+    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
         3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 {nap_fd}>&- &
     xvfb_pid=$!
     display=''
@@ -180,7 +195,7 @@ XML
         openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
             >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &
         wm_pid=$!
-        wait_until "$startup_limit" root_names_window _NET_SUPPORTING_WM_CHECK ||
+        wait_while_alive "$wm_pid" "$startup_limit" root_names_window _NET_SUPPORTING_WM_CHECK ||
             { attempt_failed "openbox did not take the screen" "$tmp/openbox.log"; return 1; }
 
         trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
@@ -188,7 +203,7 @@ XML
         tray_pid=$!
         # trayer claims the tray selection before it maps its panel, so once the
         # window manager lists the panel as a client, tray icons can dock.
-        wait_until "$startup_limit" root_names_window _NET_CLIENT_LIST ||
+        wait_while_alive "$tray_pid" "$startup_limit" root_names_window _NET_CLIENT_LIST ||
             { attempt_failed "trayer did not start" "$tmp/trayer.log"; return 1; }
     fi
 }
