@@ -147,9 +147,15 @@ int main(int argc, char** argv)
                 result = 1;
                 break;
             }
-            std::fprintf(stderr, "show-all N=%-4d %-7s %8.1f ms %8.1f CPU ms %8.1f WM CPU ms %8.1f X CPU ms\n",
+            // A note builds its editor when it is first activated: a cycle in
+            // which the window manager handed the focus from note to note shows
+            // here as a jump.
+            const auto editors = std::count_if(frame->m_notes.begin(), frame->m_notes.end(),
+                                               [](const NoteWidget* note) { return note->HasBodyControl(); });
+            std::fprintf(stderr,
+                         "show-all N=%-4d %-7s %8.1f ms %8.1f CPU ms %8.1f WM CPU ms %8.1f X CPU ms %5ld editors\n",
                          notes, cycle == 0 ? "warm-up" : ("cycle " + std::to_string(cycle)).c_str(), sample.wallMs,
-                         sample.cpuMs, sample.wmCpuMs, sample.xCpuMs);
+                         sample.cpuMs, sample.wmCpuMs, sample.xCpuMs, static_cast<long>(editors));
             if (cycle > 0)
                 timed.push_back(sample);
         }
