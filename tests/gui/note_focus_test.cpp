@@ -259,6 +259,34 @@ TEST_F(NoteFocusTest, NotesStayOnEveryWorkspace)
     std::system("xdotool set_num_desktops 1");
 }
 
+TEST_F(NoteFocusTest, ShowAllAsksTheWindowManagerNotToFocusTheNotes)
+{
+    // Under a window manager that focuses new windows, the first note Show
+    // All maps would take the focus and every next one take it from the one
+    // before, each activation building the note's editor.
+    ClickIntoBody(m_first);
+    ASSERT_TRUE(TypeInto(m_first, "x"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_frame->HideAllNotes(true);
+        Pump(200);
+        m_frame->HideAllNotes(false);
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_first, {300, 200}) && ShownAt(m_second, {700, 200}); }));
+        Pump(200);
+        for (NoteWidget* note : {m_first, m_second}) {
+            // A user time of 0 asks the window manager not to focus the
+            // window, wherever the window manager reads it.
+            EXPECT_EQ(UserTime(note, UserTimeOn::TimeWindow), 0) << note->GetTitleLabel();
+            EXPECT_EQ(UserTime(note, UserTimeOn::Window), 0) << note->GetTitleLabel();
+            EXPECT_FALSE(note->IsActive()) << note->GetTitleLabel();
+        }
+        EXPECT_FALSE(m_second->HasBodyControl());
+    }
+    // The user's next click makes a note the active one as before.
+    ClickIntoBody(m_second);
+    EXPECT_TRUE(TypeInto(m_second, "y"));
+}
+
 TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
 {
     NoteWidget* first = m_frame->CreateDefaultNote();

@@ -1,4 +1,4 @@
-// Stacking order of top-level windows as the window manager reports it (kept apart: X11's macros clash with GoogleTest).
+// Stacking order and hints of top-level windows as the window manager sees them (kept apart: X11's macros clash with GoogleTest).
 #include "tests/gui/window_stacking.h"
 
 #include <algorithm>
@@ -29,6 +29,22 @@ std::vector<Window> Stacking()
     if (data)
         XFree(data);
     return windows;
+}
+
+/// The first 32-bit item of a window property, or -1 when there is none.
+long FirstItem(Display* display, Window window, const char* name, Atom wantedType)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    long item = -1;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1, False, wantedType, &type,
+                           &format, &count, &after, &data) == Success && data && format == 32 && count == 1)
+        item = *reinterpret_cast<const long*>(data);
+    if (data)
+        XFree(data);
+    return item;
 }
 
 Window Xid(wxWindow* window)
@@ -76,4 +92,16 @@ bool ShownOnCurrentWorkspace(wxWindow* window)
     XWindowAttributes attributes{};
     return xid && XGetWindowAttributes(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), xid, &attributes) &&
            attributes.map_state == IsViewable;
+}
+
+long UserTime(wxWindow* window, UserTimeOn where)
+{
+    const Window xid = Xid(window);
+    if (!xid)
+        return -1;
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const long timeWindow =
+        where == UserTimeOn::TimeWindow ? FirstItem(display, xid, "_NET_WM_USER_TIME_WINDOW", XA_WINDOW) : -1;
+    return FirstItem(display, timeWindow > 0 ? static_cast<Window>(timeWindow) : xid, "_NET_WM_USER_TIME",
+                     XA_CARDINAL);
 }

@@ -1,4 +1,4 @@
-// Stacking order of top-level windows as the window manager reports it (kept apart: X11's macros clash with GoogleTest).
+// Stacking order and hints of top-level windows as the window manager sees them (kept apart: X11's macros clash with GoogleTest).
 #pragma once
 
 class wxWindow;
@@ -11,3 +11,10 @@ bool HasWindowState(wxWindow* window, const char* state);
 
 /// True when the X server shows the window (mapped, on the current workspace).
 bool ShownOnCurrentWorkspace(wxWindow* window);
+
+enum class UserTimeOn { TimeWindow, Window };
+
+/// The window's _NET_WM_USER_TIME, the time of the user's input it claims the
+/// focus for (0 for none; -1 when it has no such time), read where
+/// _NET_WM_USER_TIME_WINDOW points or on the window itself.
+long UserTime(wxWindow* window, UserTimeOn where);

@@ -222,8 +222,16 @@ void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayS
 
 void NoteFrame::HideAllNotes(bool hide)
 {
-    for (NoteWidget* note : m_notes)
-        note->Show(!hide);
+    for (NoteWidget* note : m_notes) {
+        // The notes come back without the focus: under a window manager that
+        // focuses new windows, the first note mapped would take it and every
+        // next one, of the same program, take it from the one before, each
+        // building its editor and showing and hiding its buttons on the way.
+        if (hide)
+            note->Show(false);
+        else
+            ShowWithoutFocus(note);
+    }
     m_allHidden = hide;
 }
 

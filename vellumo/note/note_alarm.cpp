@@ -7,14 +7,16 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/alarm_sound.h"
 #include "vellumo/note/note_widget.h"
+#include "vellumo/note/window_raise.h"
 
 void NoteWidget::OnAlarm(wxAlarmEvent&)
 {
     m_alarmDue = true;
     RearmRepeatingAlarm();
     UpdateMenuButtonImages();
-    // Shown even after "Hide All Notes": an alarm is meant to be seen.
-    Show(true);
+    // Shown even after "Hide All Notes": an alarm is meant to be seen, but
+    // the keyboard stays with whatever the user is typing into.
+    ShowWithoutFocus(this);
     if (!m_onTop) {
         SetAlwaysOnTop(true);
         Update();

@@ -1,6 +1,7 @@
-// Raising, activating, keeping above others and on every workspace: top-level windows through GDK.
+// Raising, activating, showing without the focus, keeping above others and on every workspace: top-level windows through GDK.
 #include "vellumo/note/window_raise.h"
 
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <wx/window.h>
@@ -37,6 +38,34 @@ void SendKeepAbove(GtkWidget* widget)
     event.xclient.data.l[3] = 1;  // from an application
     Display* xdisplay = GDK_DISPLAY_XDISPLAY(display);
     XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+/// The time of the user's last input the window manager reads a window's
+/// focus claims from lives on this window; GDK puts it on a window of its own.
+constexpr const char* USER_TIME_WINDOW_KEY = "vellumo-user-time-window";
+
+/// The window holding the top-level window's user time (_NET_WM_USER_TIME_WINDOW
+/// or the window itself), asked of the X server once per window.
+Window UserTimeWindow(GdkWindow* gdkWindow)
+{
+    if (gpointer known = g_object_get_data(G_OBJECT(gdkWindow), USER_TIME_WINDOW_KEY))
+        return static_cast<Window>(GPOINTER_TO_SIZE(known));
+    Display* xdisplay = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const Window xid = GDK_WINDOW_XID(gdkWindow);
+    Window timeWindow = xid;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const Atom property =
+        gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdkWindow), "_NET_WM_USER_TIME_WINDOW");
+    if (XGetWindowProperty(xdisplay, xid, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success && data && format == 32 && count == 1)
+        timeWindow = *reinterpret_cast<const Window*>(data);
+    if (data)
+        XFree(data);
+    g_object_set_data(G_OBJECT(gdkWindow), USER_TIME_WINDOW_KEY, GSIZE_TO_POINTER(timeWindow));
+    return timeWindow;
 }
 
 gboolean OnMappedKeepAbove(GtkWidget* widget, GdkEvent*, gpointer)
@@ -105,4 +134,33 @@ void SetKeepAbove(wxWindow* window, bool above)
     // once the window is mapped the window manager is asked itself.
     if (above)
         g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedKeepAbove), nullptr);
+}
+
+void ShowWithoutFocus(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    GdkWindow* gdkWindow = widget ? gtk_widget_get_window(widget) : nullptr;
+    if (!gdkWindow || !GDK_IS_X11_WINDOW(gdkWindow) || !GTK_IS_WINDOW(widget)) {
+        window->Show(true);
+        return;
+    }
+    // A user time of 0 asks the window manager not to focus the window as it
+    // maps it. It goes on the window GDK keeps the user time on, where the
+    // standard says to look, and on the window itself, where some window
+    // managers (openbox) read it when they take the window on: without it
+    // there they focus a window mapped while nothing has the focus, and then
+    // let every next window of the program take the focus from the one before.
+    const long never = 0;
+    Display* xdisplay = GDK_WINDOW_XDISPLAY(gdkWindow);
+    const Atom property = gdk_x11_get_xatom_by_name_for_display(gdk_window_get_display(gdkWindow), "_NET_WM_USER_TIME");
+    for (const Window target : {UserTimeWindow(gdkWindow), GDK_WINDOW_XID(gdkWindow)})
+        XChangeProperty(xdisplay, target, property, XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&never), 1);
+    // Without focus-on-map GDK leaves the user time as it is while it maps the
+    // window; with it, GDK would put the time of the user's last input back.
+    GtkWindow* gtkWindow = GTK_WINDOW(widget);
+    const gboolean focusOnMap = gtk_window_get_focus_on_map(gtkWindow);
+    gtk_window_set_focus_on_map(gtkWindow, FALSE);
+    window->Show(true);
+    gtk_window_set_focus_on_map(gtkWindow, focusOnMap);
 }

@@ -1,4 +1,4 @@
-// Raising, activating, keeping above others and on every workspace: top-level windows through GDK.
+// Raising, activating, showing without the focus, keeping above others and on every workspace: top-level windows through GDK.
 #pragma once
 
 class wxWindow;
@@ -25,3 +25,9 @@ void ShowOnAllWorkspaces(wxWindow* window);
 /// Said again on every show: a window manager drops the state of a window it
 /// unmaps, and GTK then forgets it too.
 void SetKeepAbove(wxWindow* window, bool above);
+
+/// Shows the window as Show() does, asking the window manager not to give it
+/// the focus as it maps it. Without the request a window manager that focuses
+/// new windows may activate each of many windows shown together in turn; the
+/// user's next click or key in the window lifts it again.
+void ShowWithoutFocus(wxWindow* window);
