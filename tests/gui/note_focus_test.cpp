@@ -6,8 +6,10 @@
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
+#include <wx/time.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
@@ -239,6 +241,29 @@ TEST_F(NoteFocusTest, AlwaysOnTopHoldsAfterHideAllAndShowAll)
         EXPECT_FALSE(HasWindowState(m_second, "_NET_WM_STATE_ABOVE"));
     }
     EXPECT_TRUE(m_first->IsOnTop());
+}
+
+TEST_F(NoteFocusTest, HideAllRightAfterShowAllLeavesNoNoteBehind)
+{
+    // On a busy desktop the notes can be on screen, and hidden again, before
+    // the program has handled the news that they were mapped. The next Show
+    // All must still bring every note back.
+    const auto bothShown = [&] { return ShownOnCurrentWorkspace(m_first) && ShownOnCurrentWorkspace(m_second); };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_frame->HideAllNotes(true);
+        ASSERT_TRUE(PumpUntil([&] { return !ShownOnCurrentWorkspace(m_first) && !ShownOnCurrentWorkspace(m_second); }));
+        m_frame->HideAllNotes(false);
+        // Waits for the X server without letting the program handle any event.
+        const wxLongLong deadline = wxGetLocalTimeMillis() + 5000;
+        while (!bothShown() && wxGetLocalTimeMillis() < deadline)
+            wxMilliSleep(5);
+        ASSERT_TRUE(bothShown());
+        m_frame->HideAllNotes(true);
+        Pump(300);
+        m_frame->HideAllNotes(false);
+        EXPECT_TRUE(PumpUntil(bothShown));
+    }
 }
 
 TEST_F(NoteFocusTest, NotesStayOnEveryWorkspace)

@@ -977,6 +977,13 @@ bool NoteWidget::Show(bool show)
         // back above the others.
         if (m_onTop)
             SetKeepAbove(this, true);
+        // Hidden right after it was shown, before the news of its mapping
+        // came in (Hide All just after Show All on a busy desktop), the window
+        // is taken for shown by wxGTK once that news arrives, and showing it
+        // would do nothing. (A first showing waiting for the window manager's
+        // frame sizes is shown in wxGTK's eyes and hidden in GTK's, rightly.)
+        if (IsShown() && !m_deferShow && IsHeldHidden(this))
+            wxWindowBase::Show(false);
     }
     const bool changed = wxFrame::Show(show);
     if (changed && !show)

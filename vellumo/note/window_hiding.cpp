@@ -1,4 +1,4 @@
-// Dropping the handlers GTK's accessibility layer leaves on hidden windows.
+// Hidden top-level windows in GTK: the handlers its accessibility layer leaves on them, and their visibility.
 #include "vellumo/note/window_hiding.h"
 
 #include <atk/atk.h>
@@ -17,4 +17,10 @@ void ReleaseHiddenWindowHandlers(wxWindow* window)
         g_signal_handlers_disconnect_matched(
             widget, static_cast<GSignalMatchType>(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
             g_signal_lookup("destroy", GTK_TYPE_WIDGET), 0, nullptr, nullptr, root);
+}
+
+bool IsHeldHidden(wxWindow* window)
+{
+    GtkWidget* widget = window->GetHandle();
+    return widget && !gtk_widget_get_visible(widget);
 }

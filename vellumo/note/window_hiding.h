@@ -1,4 +1,4 @@
-// What the toolkit's accessibility layer keeps of a hidden top-level window.
+// What the toolkit keeps of a hidden top-level window: its accessibility layer's handlers, and whether it is hidden at all.
 #pragma once
 
 class wxWindow;
@@ -10,3 +10,8 @@ class wxWindow;
 /// connects one anew.
 void ReleaseHiddenWindowHandlers(wxWindow* window);
 
+
+/// True when the toolkit holds the window hidden, whatever wxWidgets believes:
+/// wxGTK marks a window shown when the map event of an earlier showing
+/// arrives, even if the window has been hidden again since.
+bool IsHeldHidden(wxWindow* window);
