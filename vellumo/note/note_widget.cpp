@@ -6,6 +6,7 @@
 
 #include <wx/datetime.h>
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/module.h>
@@ -21,6 +22,7 @@
 #include "common/platform/rich_text_body.h"
 #include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
+#include "vellumo/note/fixed_resolution_dc.h"
 #include "vellumo/note/screen_areas.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
@@ -89,6 +91,14 @@ wxString NotesDir()
 wxString JoinPath(const wxString& dir, const wxString& name)
 {
     return dir + wxFileName::GetPathSeparator() + name;
+}
+
+/// The resolution of the monitor a note stands on, found from its place
+/// without asking the X server (the toolkit keeps the monitors' geometry).
+wxSize ResolutionAt(const wxRect& window)
+{
+    const int display = wxDisplay::GetFromPoint(window.GetPosition() + window.GetSize() / 2);
+    return wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetPPI();
 }
 
 } // namespace
@@ -544,16 +554,16 @@ void NoteWidget::PaintBodyBuffer(wxDC& dc)
     // Laid out and drawn as the control does it, at the control's place.
     wxRichTextDrawingContext context(m_bodyBuffer.get());
     const wxRect rect(wxPoint(0, 0), area.GetSize());
+    // Drawn last: the origin and clipping end with the paint.
     dc.SetDeviceOrigin(area.x, area.y);
     dc.SetClippingRegion(rect);
-    if (m_bodyLayoutWidth != area.width) {
+    if (m_bodyLayoutWidth != area.width || m_bodyLayoutPpi != dc.GetPPI()) {
         m_bodyBuffer->Invalidate(wxRICHTEXT_ALL);
         m_bodyBuffer->Layout(dc, context, rect, rect, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
         m_bodyLayoutWidth = area.width;
+        m_bodyLayoutPpi = dc.GetPPI();
     }
     m_bodyBuffer->Draw(dc, context, m_bodyBuffer->GetOwnRange(), wxRichTextSelection(), rect, 0, 0);
-    dc.DestroyClippingRegion();
-    dc.SetDeviceOrigin(0, 0);
 }
 
 void NoteWidget::OnSize(wxSizeEvent& event)
@@ -846,7 +856,8 @@ void NoteWidget::OnClose(wxCloseEvent& event)
 
 void NoteWidget::OnPaint(wxPaintEvent&)
 {
-    wxPaintDC dc(this);
+    wxPaintDC paintDc(this);
+    FixedResolutionDC dc(paintDc, ResolutionAt(wxRect(m_place, GetSize())));
     dc.SetPen(wxPen(m_borderColour, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(wxBrush(GetPaperColour(), wxBRUSHSTYLE_SOLID));
     const wxSize size = GetClientSize();

@@ -295,6 +295,9 @@ private:
     int m_modalDepth = 0;
     bool m_destroyPending = false;
     static PropertiesDialog s_propertiesDialog;
+    /// The resolution the painted body was laid out for: a note moved to
+    /// another monitor lays it out again.
+    wxSize m_bodyLayoutPpi;
 
     wxDECLARE_DYNAMIC_CLASS(NoteWidget);
     wxDECLARE_EVENT_TABLE();
