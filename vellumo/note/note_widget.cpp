@@ -3,7 +3,9 @@
 
 #include <ctime>
 #include <map>
+#include <optional>
 
+#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -93,6 +95,20 @@ wxString JoinPath(const wxString& dir, const wxString& name)
     return dir + wxFileName::GetPathSeparator() + name;
 }
 
+/// The work area of the primary monitor. GDK reads it from the X server at
+/// every request; the notes made in one go (start-up makes them all) share
+/// one reading, taken again once the event loop runs.
+wxRect CurrentWorkArea()
+{
+    static std::optional<wxRect> s_area;
+    if (s_area)
+        return *s_area;
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    s_area = area;
+    wxTheApp->CallAfter([] { s_area.reset(); });
+    return area;
+}
+
 /// The resolution of the monitor a note stands on, found from its place
 /// without asking the X server (the toolkit keeps the monitors' geometry).
 wxSize ResolutionAt(const wxRect& window)
@@ -171,12 +187,18 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // the 21-pixel strip and the grips; a resizable undecorated window shows
     // no border and takes any size it is given.
     wxFrame::Create(parent, id, title, pos, size, style | wxRESIZE_BORDER, "frame");
+    // wxGTK holds a window's first showing back until the window manager has
+    // told the size of its frame, which it works out by managing the window
+    // for show first: for a window manager like openbox that is a second set
+    // of frame windows and property reads per note. A borderless note has no
+    // frame to learn about, and shows at once.
+    m_deferShow = false;
     m_autosaveTimer.SetOwner(this, ID_AUTOSAVE_TIMER);
     BuildControls();
 
-    GetSizer()->SetSizeHints(this);
-    // The fitted size must not become a floor: the minimised strip and the
-    // grips' own minimums are smaller than the content's natural size.
+    // No fitting to the content: the note's size is set below, and the
+    // minimised strip and the grips' own minimums are smaller than the
+    // content's natural size, so that size must not become a floor either.
     SetMinSize(wxSize(1, 1));
 
     GetNoteMenu();
@@ -201,11 +223,12 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
 
     SetSize(wxDefaultCoord, wxDefaultCoord, 200, 150, wxSIZE_USE_EXISTING);
     // Centred once it has its final size; the owner frame is hidden, so the
-    // screen is the reference. Every note gets an explicit position this way,
-    // so the window manager never applies its own placement, even to a note
-    // stored at (0, 0).
-    CentreOnScreen(wxBOTH);
-    m_place = wxPoint(m_x, m_y);
+    // screen's work area is the reference. Every note gets an explicit
+    // position this way, so the window manager never applies its own
+    // placement, even to a note stored at (0, 0).
+    const wxRect centred = wxRect(GetSize()).CentreIn(CurrentWorkArea());
+    Move(centred.GetPosition());
+    m_place = centred.GetPosition();
     SetMinimized(false);
     SetOpacity(9, true);
 
