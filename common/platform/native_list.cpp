@@ -1,0 +1,95 @@
+// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach.
+#include "common/platform/native_list.h"
+
+#include <memory>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <wx/dataview.h>
+
+namespace {
+
+GtkTreeView* TreeOf(wxDataViewCtrl& list)
+{
+    return GTK_TREE_VIEW(list.GtkGetTreeView());
+}
+
+using FocusHandler = std::function<void(long)>;
+
+void OnCursorChanged(GtkTreeView* tree, gpointer data)
+{
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(tree, &path, nullptr);
+    if (!path)
+        return;  // the rows went away with the cursor; a new one is set after
+    const long row = gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
+    gtk_tree_path_free(path);
+    if (row >= 0)
+        (*static_cast<FocusHandler*>(data))(row);
+}
+
+void DeleteHandler(gpointer data, GClosure*)
+{
+    delete static_cast<FocusHandler*>(data);
+}
+
+} // namespace
+
+long ListFocusRow(wxDataViewCtrl& list)
+{
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(TreeOf(list), &path, nullptr);
+    if (!path)
+        return -1;
+    const long row = gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
+    gtk_tree_path_free(path);
+    return row;
+}
+
+void MoveListFocus(wxDataViewCtrl& list, long row)
+{
+    GtkTreeView* tree = TreeOf(list);
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+    // Setting the cursor selects its row alone: the selection is put back
+    // as it was, row by row, once the cursor is there.
+    GList* selected = gtk_tree_selection_get_selected_rows(selection, nullptr);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+    gtk_tree_selection_unselect_all(selection);
+    for (GList* it = selected; it; it = it->next)
+        gtk_tree_selection_select_path(selection, static_cast<GtkTreePath*>(it->data));
+    g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    gtk_tree_path_free(path);
+}
+
+void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved)
+{
+    g_signal_connect_data(TreeOf(list), "cursor-changed", G_CALLBACK(OnCursorChanged),
+                          new FocusHandler(std::move(onMoved)), DeleteHandler, GConnectFlags(0));
+}
+
+long ListTopRow(wxDataViewCtrl& list)
+{
+    GtkTreeView* tree = TreeOf(list);
+    GtkTreePath* first = nullptr;
+    GtkTreePath* last = nullptr;
+    if (!gtk_tree_view_get_visible_range(tree, &first, &last))
+        return -1;
+    long row = gtk_tree_path_get_indices(first)[0];
+    // Scrolled to a row, the list still shows the last pixels of the row
+    // above it: that one does not count.
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(tree, first, nullptr, &area);
+    if (area.y + area.height / 2 < 0 && gtk_tree_path_compare(first, last) < 0)
+        ++row;
+    gtk_tree_path_free(first);
+    gtk_tree_path_free(last);
+    return row;
+}
+
+void ScrollListRowToTop(wxDataViewCtrl& list, long row)
+{
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    gtk_tree_view_scroll_to_cell(TreeOf(list), path, nullptr, TRUE, 0.0F, 0.0F);
+    gtk_tree_path_free(path);
+}

@@ -1,0 +1,22 @@
+// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach: the focus row apart from the selection, and scrolling a row to the top.
+#pragma once
+
+#include <functional>
+
+class wxDataViewCtrl;
+
+/// The row that has the keyboard focus (the list's cursor), or -1.
+long ListFocusRow(wxDataViewCtrl& list);
+
+/// Gives row the keyboard focus without changing which rows are selected.
+void MoveListFocus(wxDataViewCtrl& list, long row);
+
+/// Calls onMoved with the new focus row each time it moves to a row, whether
+/// by keys, by clicks or by MoveListFocus; for as long as the list lives.
+void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved);
+
+/// The first row at least half in view, or -1 when the list shows no rows (yet).
+long ListTopRow(wxDataViewCtrl& list);
+
+/// Scrolls the list so that row is its first row in view, as far as it can.
+void ScrollListRowToTop(wxDataViewCtrl& list, long row);
