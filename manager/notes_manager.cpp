@@ -37,6 +37,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/platform/accessible_text.h"
 #include "common/platform/directory_watch.h"
 #include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
@@ -491,6 +492,18 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
     }
     m_preview->Refresh();
     m_preview->DiscardEdits();
+    DescribePanes(entry);
+}
+
+void NotesManager::DescribePanes(const NoteEntry* entry)
+{
+    // The preview and the information pane paint their text themselves: a
+    // screen reader finds it only here. The preview is named after its note.
+    if (!AccessibilityWanted())
+        return;
+    SetAccessibleName(m_preview, entry ? ToWx(entry->note.title) : wxString());
+    SetAccessibleDescription(m_preview, m_preview->GetValue());
+    SetAccessibleDescription(m_infoPane, m_infoPage.empty() ? wxString() : m_infoPane->ToText());
 }
 
 void NotesManager::OnListItemFocused(wxListEvent& event)

@@ -110,6 +110,8 @@ private:
     void ReportUnreadable(const std::vector<std::string>& paths);
     void ShowEntry(const NoteEntry* entry);
     void ShowNoEntry();
+    /// Tells assistive technology what the preview and the information pane show.
+    void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
     void UpdateNoteRow(long row);
     /// Applies change to the focused note as it is on disk and writes it.
