@@ -72,6 +72,8 @@ void NoteListCtrl::SetItemCount(long count)
     m_resetting = true;
     UnselectAll();
     m_model->Reset(static_cast<unsigned>(std::max(0L, count)));
+    // The click that activated the window may be waiting behind this reset.
+    PlaceListRows(*this);
     m_resetting = false;
 }
 

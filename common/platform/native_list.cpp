@@ -68,6 +68,16 @@ void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved
                           new FocusHandler(std::move(onMoved)), DeleteHandler, GConnectFlags(0));
 }
 
+void PlaceListRows(wxDataViewCtrl& list)
+{
+    // Measuring the tree view validates its rows, which gives them their
+    // heights and places.
+    GtkWidget* tree = GTK_WIDGET(TreeOf(list));
+    gint minimum = 0, natural = 0;
+    gtk_widget_get_preferred_width(tree, &minimum, &natural);
+    gtk_widget_get_preferred_height(tree, &minimum, &natural);
+}
+
 long ListTopRow(wxDataViewCtrl& list)
 {
     GtkTreeView* tree = TreeOf(list);

@@ -15,6 +15,10 @@ void MoveListFocus(wxDataViewCtrl& list, long row);
 /// by keys, by clicks or by MoveListFocus; for as long as the list lives.
 void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved);
 
+/// Has the list measure and place its rows now, as it would only when idle:
+/// a click already waiting then lands on the row it was aimed at.
+void PlaceListRows(wxDataViewCtrl& list);
+
 /// The first row at least half in view, or -1 when the list shows no rows (yet).
 long ListTopRow(wxDataViewCtrl& list);
 
