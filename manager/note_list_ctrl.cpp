@@ -224,4 +224,10 @@ void NoteListCtrl::SetColumnWidth(int column, int width)
         return;
     m_widths[static_cast<size_t>(column)] = width;
     GetColumn(static_cast<unsigned>(column))->SetWidth(width);
+    // Once every column has a width of its own, every row has the height of
+    // the first: the list no longer measures each row on each refresh.
+    if (!m_uniformRows && std::all_of(m_widths.begin(), m_widths.end(), [](int w) { return w > 0; })) {
+        UseUniformListRows(*this);
+        m_uniformRows = true;
+    }
 }

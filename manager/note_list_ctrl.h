@@ -70,4 +70,5 @@ private:
     /// The widths given to the columns (0: sized to their content).
     std::vector<int> m_widths;
     bool m_resetting = false;
+    bool m_uniformRows = false;
 };

@@ -1,6 +1,7 @@
 // What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach.
 #include "common/platform/native_list.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,21 @@ void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved
 {
     g_signal_connect_data(TreeOf(list), "cursor-changed", G_CALLBACK(OnCursorChanged),
                           new FocusHandler(std::move(onMoved)), DeleteHandler, GConnectFlags(0));
+}
+
+void UseUniformListRows(wxDataViewCtrl& list)
+{
+    GtkTreeView* tree = TreeOf(list);
+    // The toolkit takes uniform rows only from columns of fixed width.
+    for (int i = 0, n = static_cast<int>(gtk_tree_view_get_n_columns(tree)); i < n; ++i) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(tree, i);
+        const int width = std::max(1, gtk_tree_view_column_get_width(column));
+        if (gtk_tree_view_column_get_sizing(column) != GTK_TREE_VIEW_COLUMN_FIXED) {
+            gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+            gtk_tree_view_column_set_fixed_width(column, width);
+        }
+    }
+    gtk_tree_view_set_fixed_height_mode(tree, TRUE);
 }
 
 void PlaceListRows(wxDataViewCtrl& list)

@@ -15,6 +15,11 @@ void MoveListFocus(wxDataViewCtrl& list, long row);
 /// by keys, by clicks or by MoveListFocus; for as long as the list lives.
 void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved);
 
+/// Makes every row as high as the first, with the columns at their present
+/// widths: the list then stops measuring each row, which costs a moment per
+/// row on every refresh. Widths set later are kept as set.
+void UseUniformListRows(wxDataViewCtrl& list);
+
 /// Has the list measure and place its rows now, as it would only when idle:
 /// a click already waiting then lands on the row it was aimed at.
 void PlaceListRows(wxDataViewCtrl& list);
