@@ -47,6 +47,7 @@ NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& e
         event.m_itemIndex = row;
         GetEventHandler()->ProcessEvent(event);
     });
+    FindListRowsByText(*this, [this](long row) { return GetItemText(row, COLUMN_TITLE); });
     Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &NoteListCtrl::OnHeaderClick, this);
 }
 

@@ -34,6 +34,26 @@ void DeleteHandler(gpointer data, GClosure*)
     delete static_cast<FocusHandler*>(data);
 }
 
+using RowText = std::function<wxString(long)>;
+
+/// The toolkit's search asks whether a row does NOT match.
+gboolean RowDiffers(GtkTreeModel* model, gint, const gchar* key, GtkTreeIter* iter, gpointer data)
+{
+    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+    const long row = path && gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path)
+        gtk_tree_path_free(path);
+    if (row < 0)
+        return TRUE;
+    const wxString typed = wxString::FromUTF8(key).Lower();
+    return !(*static_cast<RowText*>(data))(row).Lower().StartsWith(typed);
+}
+
+void DeleteRowText(gpointer data)
+{
+    delete static_cast<RowText*>(data);
+}
+
 } // namespace
 
 long ListFocusRow(wxDataViewCtrl& list)
@@ -67,6 +87,15 @@ void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved
 {
     g_signal_connect_data(TreeOf(list), "cursor-changed", G_CALLBACK(OnCursorChanged),
                           new FocusHandler(std::move(onMoved)), DeleteHandler, GConnectFlags(0));
+}
+
+void FindListRowsByText(wxDataViewCtrl& list, std::function<wxString(long row)> rowText)
+{
+    GtkTreeView* tree = TreeOf(list);
+    // The rows' values are no strings the toolkit could compare itself.
+    gtk_tree_view_set_enable_search(tree, TRUE);
+    gtk_tree_view_set_search_column(tree, 0);
+    gtk_tree_view_set_search_equal_func(tree, RowDiffers, new RowText(std::move(rowText)), DeleteRowText);
 }
 
 void UseUniformListRows(wxDataViewCtrl& list)

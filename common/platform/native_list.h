@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include <wx/string.h>
+
 class wxDataViewCtrl;
 
 /// The row that has the keyboard focus (the list's cursor), or -1.
@@ -14,6 +16,10 @@ void MoveListFocus(wxDataViewCtrl& list, long row);
 /// Calls onMoved with the new focus row each time it moves to a row, whether
 /// by keys, by clicks or by MoveListFocus; for as long as the list lives.
 void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved);
+
+/// Typing in the list goes to the first row whose text (by rowText) starts
+/// with what was typed, in any case, as the toolkit's type-ahead does.
+void FindListRowsByText(wxDataViewCtrl& list, std::function<wxString(long row)> rowText);
 
 /// Makes every row as high as the first, with the columns at their present
 /// widths: the list then stops measuring each row, which costs a moment per
