@@ -2,8 +2,6 @@
 #include "common/platform/native_list.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
 
 #include <gtk/gtk.h>
 #include <wx/dataview.h>
@@ -15,17 +13,24 @@ GtkTreeView* TreeOf(wxDataViewCtrl& list)
     return GTK_TREE_VIEW(list.GtkGetTreeView());
 }
 
+/// The row a path names, or -1; frees the path.
+long TakeRow(GtkTreePath* path)
+{
+    if (!path)
+        return -1;
+    const long row = gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
+    gtk_tree_path_free(path);
+    return row;
+}
+
 using FocusHandler = std::function<void(long)>;
 
 void OnCursorChanged(GtkTreeView* tree, gpointer data)
 {
     GtkTreePath* path = nullptr;
     gtk_tree_view_get_cursor(tree, &path, nullptr);
-    if (!path)
-        return;  // the rows went away with the cursor; a new one is set after
-    const long row = gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
-    gtk_tree_path_free(path);
-    if (row >= 0)
+    // No row: the rows went away with the cursor, and a new one is set after.
+    if (const long row = TakeRow(path); row >= 0)
         (*static_cast<FocusHandler*>(data))(row);
 }
 
@@ -39,10 +44,7 @@ using RowText = std::function<wxString(long)>;
 /// The toolkit's search asks whether a row does NOT match.
 gboolean RowDiffers(GtkTreeModel* model, gint, const gchar* key, GtkTreeIter* iter, gpointer data)
 {
-    GtkTreePath* path = gtk_tree_model_get_path(model, iter);
-    const long row = path && gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
-    if (path)
-        gtk_tree_path_free(path);
+    const long row = TakeRow(gtk_tree_model_get_path(model, iter));
     if (row < 0)
         return TRUE;
     const wxString typed = wxString::FromUTF8(key).Lower();
@@ -60,11 +62,7 @@ long ListFocusRow(wxDataViewCtrl& list)
 {
     GtkTreePath* path = nullptr;
     gtk_tree_view_get_cursor(TreeOf(list), &path, nullptr);
-    if (!path)
-        return -1;
-    const long row = gtk_tree_path_get_depth(path) > 0 ? gtk_tree_path_get_indices(path)[0] : -1;
-    gtk_tree_path_free(path);
-    return row;
+    return TakeRow(path);
 }
 
 void MoveListFocus(wxDataViewCtrl& list, long row)
