@@ -164,8 +164,10 @@ TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
     FocusRow(2);
     Capture("xdotool key --clearmodifiers Delete");
     Answer("Delete Notes", "alt+y");
+    // The file first: Gamma's window may be away for a moment of the reload
+    // before (Beta's), while the Manager has yet to remove anything.
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(m_user + "/notes/20260101090002"); }));
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Gamma").empty(); }));
-    EXPECT_FALSE(fs::exists(m_user + "/notes/20260101090002"));
     // Beta read its file again at that reload (the window may blink while it does) and stays.
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Beta").size() == 1; }));
 
