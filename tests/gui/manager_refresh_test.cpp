@@ -85,11 +85,14 @@ TEST_F(ManagerTest, RefreshKeepsSelectionFocusAndScrollWithTheirNotes)
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     list->SetItemState(20, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     // The list scrolls once it has laid its rows out; a refresh before that
-    // (the window manager's first activation) would find it still at the top.
-    PumpUntil([&] { return manager->IsActive(); });
-    list->EnsureRowVisible(39);
-    list->EnsureRowVisible(20);
-    ASSERT_TRUE(PumpUntil([&] { return list->GetTopRow() != 0; })) << "the list must be scrolled for this test";
+    // (the window manager's activations) finds it still at the top: the
+    // scroll is asked for again until it holds.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (list->GetTopRow() == 20)
+            return true;
+        list->ScrollToRow(20);
+        return false;
+    })) << "the list must be scrolled for this test";
     const wxString top = list->GetItemText(list->GetTopRow(), 0);
     ASSERT_EQ(focusedTitle(), "Note 30");
     ASSERT_EQ(manager->GetPreview()->GetValue(), "body 30");
