@@ -37,6 +37,7 @@
 
 #include <gtk/gtk.h>
 
+#include "common/platform/accessible_text.h"
 #include "common/platform/directory_watch.h"
 #include "common/platform/rich_text_body.h"
 #include "common/platform/update_channel.h"
@@ -86,41 +87,6 @@ wxColour FromRgb(const Rgb& c)
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------------------
-// NoteListCtrl
-
-NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries)
-    : wxListCtrl(parent, id, wxDefaultPosition, wxSize(99, 99), wxLC_REPORT | wxLC_VIRTUAL | wxLC_VRULES,
-                 wxDefaultValidator, "listCtrl"),
-      m_entries(entries)
-{
-}
-
-wxString NoteListCtrl::OnGetItemText(long item, long column) const
-{
-    if (item < 0 || static_cast<size_t>(item) >= m_entries.size())
-        return wxString();
-    const NoteFile& note = m_entries[static_cast<size_t>(item)]->note;
-    switch (column) {
-    case COLUMN_TITLE:
-        return ToWx(note.title);
-    case COLUMN_CREATED:
-        return FormatNoteTime(note.header.created);
-    case COLUMN_MODIFIED:
-        return FormatNoteTime(note.header.modified);
-    default:
-        return wxString();
-    }
-}
-
-int NoteListCtrl::OnGetItemImage(long item) const
-{
-    if (item < 0 || static_cast<size_t>(item) >= m_entries.size())
-        return -1;
-    // Worked out when the row is drawn, so a future alarm's picture turns when its time passes.
-    return static_cast<int>(PictureOf(m_entries[static_cast<size_t>(item)]->note.header, NowSeconds()));
-}
 
 // ---------------------------------------------------------------------------
 // NotesSplitter
@@ -406,24 +372,21 @@ void NotesManager::RefreshList(const wxString& dir)
     }
     const NoteEntry* focusedEntry = EntryAt(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
     const std::string focused = focusedEntry ? focusedEntry->fileName : std::string();
-    const NoteEntry* topEntry = m_entries.empty() ? nullptr : EntryAt(m_list->GetTopItem());
+    const NoteEntry* topEntry = m_entries.empty() ? nullptr : EntryAt(m_list->GetTopRow());
     const std::string top = topEntry ? topEntry->fileName : std::string();
 
-    m_list->DeleteAllItems();
-    m_entries.clear();
     m_currentNote = -1;
-
     NotesListing listing = ReadNotesDirectory(ToPath(path));
     ReportUnreadable(listing.unreadable);
+    SortEntries(listing.entries, m_sortColumn);
+    // The list asks for rows only by number, and only up to the count it was
+    // given: the rows are swapped together with their count.
     m_entries = std::move(listing.entries);
-    SortEntries(m_entries, m_sortColumn);
-
     m_list->SetItemCount(static_cast<long>(m_entries.size()));
     m_preview->DiscardEdits();
     SetStatusText(wxString::Format(_("%d Notes"), static_cast<int>(m_entries.size())), 1);
     if (m_entries.empty()) {
         ShowEntry(nullptr);
-        m_list->Refresh();
         return;
     }
 
@@ -440,15 +403,6 @@ void NotesManager::RefreshList(const wxString& dir)
             anySelected = true;
         }
     }
-    if (topRow > 0) {
-        const wxRect first = [&] {
-            wxRect rect;
-            m_list->GetItemRect(0, rect);
-            return rect;
-        }();
-        if (first.height > 0)
-            m_list->ScrollList(0, (topRow - m_list->GetTopItem()) * first.height);
-    }
     if (focusRow < 0) {
         // The focused note is gone (or nothing was focused yet): the first row
         // takes the focus, selected unless the selection lives on elsewhere.
@@ -458,11 +412,9 @@ void NotesManager::RefreshList(const wxString& dir)
     }
     // The focus event that follows shows the note and makes it the current one.
     m_list->SetItemState(focusRow, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    m_list->Refresh();
-    // The list ignores mouse clicks until it has placed its new rows, which it
-    // would do only when idle: the click that activated the window, already
-    // waiting behind this refresh, would be dropped.
-    m_list->Update();
+    // After the focus, which would otherwise scroll to its own row.
+    if (topRow > 0)
+        m_list->ScrollToRow(topRow);
 }
 
 void NotesManager::ReportUnreadable(const std::vector<std::string>& paths)
@@ -540,6 +492,18 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
     }
     m_preview->Refresh();
     m_preview->DiscardEdits();
+    DescribePanes(entry);
+}
+
+void NotesManager::DescribePanes(const NoteEntry* entry)
+{
+    // The preview and the information pane paint their text themselves: a
+    // screen reader finds it only here. The preview is named after its note.
+    if (!AccessibilityWanted())
+        return;
+    SetAccessibleName(m_preview, entry ? ToWx(entry->note.title) : wxString());
+    SetAccessibleDescription(m_preview, m_preview->GetValue());
+    SetAccessibleDescription(m_infoPane, m_infoPage.empty() ? wxString() : m_infoPane->ToText());
 }
 
 void NotesManager::OnListItemFocused(wxListEvent& event)
@@ -590,8 +554,8 @@ void NotesManager::OnListColClick(wxListEvent& event)
     const NoteEntry* current = EntryAt(m_currentNote);
 
     SortEntries(m_entries, column);
+    m_list->SetItemCount(static_cast<long>(m_entries.size()));
 
-    m_list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const NoteEntry* e = m_entries[i].get();
         if (e == current)
@@ -602,10 +566,9 @@ void NotesManager::OnListColClick(wxListEvent& event)
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].get() == focused) {
             m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-            m_list->EnsureVisible(static_cast<long>(i));
+            m_list->EnsureRowVisible(static_cast<long>(i));
         }
     }
-    m_list->Refresh();
 }
 
 void NotesManager::CentreOnceSized()

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include <wx/frame.h>
-#include <wx/listctrl.h>
 #include <wx/timer.h>
 
 #include "manager/core/note_list.h"
+#include "manager/note_list_ctrl.h"
 
 class DirectoryWatch;
 class UpdatePoster;
@@ -48,20 +48,6 @@ enum ManagerId {
     ID_PAGE_SETUP = 20122,
     ID_SHOW_HIDE = 20201,
     ID_RESET_POSITION = 20203,
-};
-
-/// The list of notes. Virtual: rows are drawn from the frame's entries on demand,
-/// so a refresh costs the reading of the files and not the building of rows.
-class NoteListCtrl : public wxListCtrl {
-public:
-    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries);
-
-protected:
-    wxString OnGetItemText(long item, long column) const override;
-    int OnGetItemImage(long item) const override;
-
-private:
-    const NoteEntries& m_entries;
 };
 
 class NotesManager : public wxFrame {
@@ -124,6 +110,8 @@ private:
     void ReportUnreadable(const std::vector<std::string>& paths);
     void ShowEntry(const NoteEntry* entry);
     void ShowNoEntry();
+    /// Tells assistive technology what the preview and the information pane show.
+    void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
     void UpdateNoteRow(long row);
     /// Applies change to the focused note as it is on disk and writes it.

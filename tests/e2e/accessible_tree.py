@@ -2,9 +2,10 @@
 """Prints an application's accessibility tree as a screen reader reads it
 (AT-SPI): one line per object, "role|name|description", indented by depth.
 
-usage: accessible_tree.py APP_NAME EXPECTED_NAME TIMEOUT_SECONDS
-Waits until an object named EXPECTED_NAME is in APP_NAME's tree, then prints
-the tree; exits 1 when it does not appear in time."""
+usage: accessible_tree.py APP_NAME TIMEOUT_SECONDS EXPECTED_NAME...
+Waits until APP_NAME's tree holds an object named after each EXPECTED_NAME,
+then prints the tree; exits 1, naming the missing ones, when they do not all
+appear in time."""
 import sys
 import time
 
@@ -26,8 +27,9 @@ def walk(accessible, depth, lines):
 
 
 def main():
-    app_name, expected, timeout = sys.argv[1], sys.argv[2], float(sys.argv[3])
+    app_name, timeout, expected = sys.argv[1], float(sys.argv[2]), set(sys.argv[3:])
     deadline = time.monotonic() + timeout
+    missing = expected
     while time.monotonic() < deadline:
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
@@ -36,11 +38,12 @@ def main():
                 continue
             lines = []
             walk(app, 0, lines)
-            if any(line.strip().split("|")[1] == expected for line in lines):
+            missing = expected - {line.strip().split("|")[1] for line in lines}
+            if not missing:
                 print("\n".join(lines))
                 return 0
         time.sleep(0.2)
-    print("no object named %r in %r" % (expected, app_name), file=sys.stderr)
+    print("no object named %s in %r" % (", ".join(sorted(missing)), app_name), file=sys.stderr)
     return 1
 
 

@@ -164,8 +164,10 @@ TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
     FocusRow(2);
     Capture("xdotool key --clearmodifiers Delete");
     Answer("Delete Notes", "alt+y");
+    // The file first: Gamma's window may be away for a moment of the reload
+    // before (Beta's), while the Manager has yet to remove anything.
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(m_user + "/notes/20260101090002"); }));
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Gamma").empty(); }));
-    EXPECT_FALSE(fs::exists(m_user + "/notes/20260101090002"));
     // Beta read its file again at that reload (the window may blink while it does) and stays.
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Beta").size() == 1; }));
 
@@ -260,6 +262,33 @@ TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)
     // A second Manager opens next to the first.
     const pid_t second = Start(MANAGER);
     EXPECT_TRUE(WaitFor([&] { return Windows(second, "Vellumo Manager").size() == 1; }));
+}
+
+// A screen reader (AT-SPI, on a private session bus) finds the list's rows
+// by their titles, in the list's order, and the text of the note in focus.
+TEST_F(ManagerProcessTest, ScreenReadersFindTheRowsInOrderAndTheFocusedNotesText)
+{
+    WriteNote("20260101090000", "b", 1000, 820);
+    WriteNote("20260101090001", "a", 1000, 820);
+    WriteNote("20260101090002", "B", 1000, 820);
+    NoteFile focused;
+    ASSERT_TRUE(ReadNote("20260101090002", focused));
+    focused.body = Utf8ToUtf16("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<richtext version=\"1.0.0.0\" "
+                               "xmlns=\"http://www.wxwidgets.org\"><paragraphlayout><paragraph><text>Call the "
+                               "plumber</text></paragraph></paragraphlayout></richtext>");
+    ASSERT_EQ(WriteNoteFile(m_user + "/notes/20260101090002", focused), WriteResult::Ok);
+
+    const std::string tree = AccessibleTree(MANAGER, "vellumo-manager", {"B", "a", "b"});
+    std::vector<std::string> cells;
+    for (const std::string& line : Lines(tree)) {
+        const std::string object = line.substr(line.find_first_not_of(' '));
+        for (const char* title : {"B", "a", "b"}) {
+            if (object == std::string("table cell|") + title + "|")
+                cells.push_back(title);
+        }
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"B", "a", "b"})) << tree;
+    EXPECT_TRUE(Contains(tree, "|B|Call the plumber")) << tree;
 }
 
 // Under a Wayland session GTK would talk Wayland, where windows cannot be

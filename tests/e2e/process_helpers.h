@@ -78,6 +78,11 @@ inline std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+inline bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
 struct Geometry {
     int x = 0, y = 0, width = 0, height = 0;
 };
@@ -92,6 +97,22 @@ inline Geometry WindowGeometry(const std::string& id)
         std::sscanf(line.c_str(), "  Height: %d", &g.height);
     }
     return g;
+}
+
+/// Starts program on a private session bus, with the accessibility bus it
+/// asks for, and returns its accessibility tree as a screen reader reads it
+/// (tests/e2e/accessible_tree.py: "role|name|description" per line) once it
+/// holds an object with each of the names; what it holds then, or nothing,
+/// when they do not all appear within a minute.
+inline std::string AccessibleTree(const std::string& program, const std::string& appName,
+                                  const std::vector<std::string>& names)
+{
+    std::string quoted;
+    for (const std::string& name : names)
+        quoted += " \"" + name + "\"";
+    return Capture("dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + program + " & p=$!; "
+                   "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py " + appName + " 60" + quoted +
+                   "; kill $p; wait $p' 2>/dev/null");
 }
 
 } // namespace e2e

@@ -220,11 +220,6 @@ bool BecomesActive(const std::string& window)
     return WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{window}; });
 }
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
-
 // A click on the tray icon makes a note that takes the keyboard at once, even
 // while another note is being typed into, and notes made one after another
 // cascade instead of covering each other.
@@ -448,11 +443,7 @@ TEST_F(VellumoProcessTest, ScreenReadersFindTheNoteButtonsAndTheTextOfANoteNever
                             "</text></paragraph></paragraphlayout></richtext>");
     ASSERT_EQ(WriteNoteFile(m_user + "/notes/20260101090000", file), WriteResult::Ok);
 
-    // The bus starts the accessibility bus itself when the program asks for it.
-    const std::string tree = Capture(
-        "dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + VELLUMO + " & v=$!; "
-        "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py vellumo \"Read me\" 60; "
-        "kill $v; wait $v' 2>/dev/null");
+    const std::string tree = AccessibleTree(VELLUMO, "vellumo", {"Read me"});
     EXPECT_TRUE(Contains(tree, "|Read me|Milk and bread")) << tree;
     for (const char* button : {"push button|Menu|", "push button|Minimize|", "push button|Trash|",
                                "push button|Format|"})

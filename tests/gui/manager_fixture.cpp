@@ -116,11 +116,7 @@ std::vector<wxString> ManagerTest::Titles() const
 
 int ManagerTest::RowPicture(long row) const
 {
-    wxListItem item;
-    item.SetId(row);
-    item.SetMask(wxLIST_MASK_IMAGE);
-    m_manager->GetList()->GetItem(item);
-    return item.GetImage();
+    return m_manager->GetList()->GetItemImage(row);
 }
 
 long ManagerTest::FindRow(const wxString& title) const

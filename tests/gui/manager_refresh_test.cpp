@@ -84,10 +84,16 @@ TEST_F(ManagerTest, RefreshKeepsSelectionFocusAndScrollWithTheirNotes)
     for (long row : {10, 12})
         list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     list->SetItemState(20, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
-    list->EnsureVisible(39);
-    list->EnsureVisible(20);
-    const wxString top = list->GetItemText(list->GetTopItem(), 0);
-    ASSERT_NE(list->GetTopItem(), 0) << "the list must be scrolled for this test";
+    // The list scrolls once it has laid its rows out; a refresh before that
+    // (the window manager's activations) finds it still at the top: the
+    // scroll is asked for again until it holds.
+    ASSERT_TRUE(PumpUntil([&] {
+        if (list->GetTopRow() == 20)
+            return true;
+        list->ScrollToRow(20);
+        return false;
+    })) << "the list must be scrolled for this test";
+    const wxString top = list->GetItemText(list->GetTopRow(), 0);
     ASSERT_EQ(focusedTitle(), "Note 30");
     ASSERT_EQ(manager->GetPreview()->GetValue(), "body 30");
 
@@ -102,7 +108,8 @@ TEST_F(ManagerTest, RefreshKeepsSelectionFocusAndScrollWithTheirNotes)
     EXPECT_EQ(focusedTitle(), "Note 30");
     EXPECT_EQ(list->GetItemText(manager->GetCurrentNoteIndex(), 0), "Note 30");
     EXPECT_EQ(manager->GetPreview()->GetValue(), "body 30");
-    EXPECT_EQ(list->GetItemText(list->GetTopItem(), 0), top);
+    EXPECT_TRUE(PumpUntil([&] { return list->GetItemText(list->GetTopRow(), 0) == top; }))
+        << list->GetItemText(list->GetTopRow(), 0) << " instead of " << top;
 
     // The focused note is deleted elsewhere: the first row takes the focus;
     // the selection stays with its notes.

@@ -11,6 +11,7 @@
 #include <wx/imaglist.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include "common/platform/wx_text.h"
 #include "manager/note_info.h"
@@ -244,6 +245,51 @@ TEST_F(ManagerTest, DateColumnsSortByTheirDatesAndKeepTheFocusedNote)
     manager->RefreshList(wxString());
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Beta", "Gamma", "Alpha"}));
     EXPECT_EQ(manager->GetSortColumn(), 1);
+}
+
+// Keys pressed in the list as a user presses them: the arrows move the focus
+// and the selection, Delete asks about the selected notes, and typing goes to
+// the first title that starts with what was typed, in any case.
+TEST_F(ManagerTest, KeysInTheListMoveTheFocusDeleteTheSelectionAndFindTitles)
+{
+    for (const char* title : {"Apples", "Beans", "Carrots", "bread"})
+        WriteNote(title, MakeNoteFile(title, wxString(title) + " body"));
+    NotesManager* manager = StartManager();
+    NoteListCtrl* list = manager->GetList();
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"Apples", "Beans", "Carrots", "bread"}));
+    manager->Raise();
+    list->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == list; }));
+    const auto focused = [&] { return list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED); };
+    const auto selected = [&] {
+        std::vector<long> rows;
+        for (long row = -1; (row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            rows.push_back(row);
+        return rows;
+    };
+
+    wxUIActionSimulator sim;
+    sim.Char(WXK_DOWN);
+    ASSERT_TRUE(PumpUntil([&] { return focused() == 1; }));
+    EXPECT_EQ(selected(), std::vector<long>{1});
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "Beans body");
+    sim.Char(WXK_DOWN, wxMOD_SHIFT);
+    ASSERT_TRUE(PumpUntil([&] { return focused() == 2; }));
+    EXPECT_EQ(selected(), (std::vector<long>{1, 2}));
+    EXPECT_EQ(manager->GetCurrentNoteIndex(), 2);
+    {
+        QuestionHook no(wxID_NO);
+        sim.Char(WXK_DELETE);
+        ASSERT_TRUE(PumpUntil([&] { return !no.questions.empty(); }));
+        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 2 note(s) selected?");
+    }
+    EXPECT_EQ(Titles().size(), 4u);
+
+    sim.Text("br");
+    EXPECT_TRUE(PumpUntil([&] { return focused() == 3; })) << focused();
+    EXPECT_EQ(selected(), std::vector<long>{3});
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "bread body");
+    sim.Char(WXK_ESCAPE);
 }
 
 TEST_F(ManagerTest, ShowHideTwiceGivesBackTheFlagsAndNotifiesEachTime)

@@ -1,0 +1,234 @@
+// NoteListCtrl: the Manager's list of notes, a native list that screen readers can read, used the way a report list is.
+#include "manager/note_list_ctrl.h"
+
+#include <algorithm>
+
+#include <wx/imaglist.h>
+
+#include "common/platform/native_list.h"
+#include "common/platform/wx_text.h"
+
+/// The rows as the list asks for them: read from the entries when drawn or read out.
+class NoteListCtrl::Model : public wxDataViewVirtualListModel {
+public:
+    explicit Model(const NoteListCtrl& list) : wxDataViewVirtualListModel(0), m_list(list) {}
+
+    void GetValueByRow(wxVariant& value, unsigned row, unsigned column) const override
+    {
+        if (column == COLUMN_TITLE) {
+            const int picture = m_list.GetItemImage(static_cast<long>(row));
+            wxDataViewIconText title(m_list.GetItemText(static_cast<long>(row), COLUMN_TITLE));
+            if (picture >= 0 && static_cast<size_t>(picture) < m_list.m_icons.size())
+                title.SetIcon(m_list.m_icons[static_cast<size_t>(picture)]);
+            value << title;
+        } else {
+            value = m_list.GetItemText(static_cast<long>(row), static_cast<int>(column));
+        }
+    }
+
+    bool SetValueByRow(const wxVariant&, unsigned, unsigned) override { return false; }
+
+private:
+    const NoteListCtrl& m_list;
+};
+
+NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries)
+    : wxDataViewCtrl(parent, id, wxDefaultPosition, wxSize(99, 99), wxDV_MULTIPLE | wxDV_VERT_RULES,
+                     wxDefaultValidator, "listCtrl"),
+      m_entries(entries),
+      m_model(new Model(*this))
+{
+    AssociateModel(m_model.get());
+    FollowListFocus(*this, [this](long row) {
+        if (m_resetting)
+            return;
+        wxListEvent event(wxEVT_LIST_ITEM_FOCUSED, GetId());
+        event.SetEventObject(this);
+        event.m_itemIndex = row;
+        GetEventHandler()->ProcessEvent(event);
+    });
+    FindListRowsByText(*this, [this](long row) { return GetItemText(row, COLUMN_TITLE); });
+    Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &NoteListCtrl::OnHeaderClick, this);
+}
+
+NoteListCtrl::~NoteListCtrl() = default;
+
+void NoteListCtrl::OnHeaderClick(wxDataViewEvent& event)
+{
+    wxListEvent click(wxEVT_LIST_COL_CLICK, GetId());
+    click.SetEventObject(this);
+    click.m_col = event.GetColumn();
+    GetEventHandler()->ProcessEvent(click);
+}
+
+long NoteListCtrl::GetItemCount() const
+{
+    return static_cast<long>(m_model->GetCount());
+}
+
+void NoteListCtrl::SetItemCount(long count)
+{
+    // Where the toolkit puts its cursor while the rows are replaced is no
+    // focus the user gave: the caller focuses a row afterwards.
+    m_resetting = true;
+    UnselectAll();
+    m_model->Reset(static_cast<unsigned>(std::max(0L, count)));
+    // The click that activated the window may be waiting behind this reset.
+    PlaceListRows(*this);
+    m_resetting = false;
+}
+
+void NoteListCtrl::RefreshItem(long row)
+{
+    if (row >= 0 && row < GetItemCount())
+        m_model->RowChanged(static_cast<unsigned>(row));
+}
+
+wxString NoteListCtrl::GetItemText(long row, int column) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
+        return wxString();
+    const NoteFile& note = m_entries[static_cast<size_t>(row)]->note;
+    switch (column) {
+    case COLUMN_TITLE:
+        return ToWx(note.title);
+    case COLUMN_CREATED:
+        return FormatNoteTime(note.header.created);
+    case COLUMN_MODIFIED:
+        return FormatNoteTime(note.header.modified);
+    default:
+        return wxString();
+    }
+}
+
+int NoteListCtrl::GetItemImage(long row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
+        return -1;
+    // Worked out when the row is drawn, so a future alarm's picture turns when its time passes.
+    return static_cast<int>(PictureOf(m_entries[static_cast<size_t>(row)]->note.header, NowSeconds()));
+}
+
+long NoteListCtrl::GetNextItem(long row, int, int state) const
+{
+    const long count = GetItemCount();
+    const long from = std::max(-1L, row);
+    if (state & wxLIST_STATE_FOCUSED) {
+        const long focused = ListFocusRow(const_cast<NoteListCtrl&>(*this));
+        return focused > from && focused < count ? focused : -1;
+    }
+    if (state & wxLIST_STATE_SELECTED) {
+        wxDataViewItemArray items;
+        GetSelections(items);
+        long next = -1;
+        for (const wxDataViewItem& item : items) {
+            const long r = static_cast<long>(m_model->GetRow(item));
+            if (r > from && r < count && (next < 0 || r < next))
+                next = r;
+        }
+        return next;
+    }
+    return from + 1 < count ? from + 1 : -1;
+}
+
+bool NoteListCtrl::SetItemState(long row, long state, long stateMask)
+{
+    if (row == -1) {
+        if (stateMask & wxLIST_STATE_SELECTED) {
+            if (state & wxLIST_STATE_SELECTED)
+                SelectAll();
+            else
+                UnselectAll();
+        }
+        return true;
+    }
+    if (row < 0 || row >= GetItemCount())
+        return false;
+    if (stateMask & wxLIST_STATE_SELECTED) {
+        const wxDataViewItem item = m_model->GetItem(static_cast<unsigned>(row));
+        if (state & wxLIST_STATE_SELECTED)
+            Select(item);
+        else
+            Unselect(item);
+    }
+    if ((stateMask & wxLIST_STATE_FOCUSED) && (state & wxLIST_STATE_FOCUSED))
+        MoveListFocus(*this, row);
+    return true;
+}
+
+int NoteListCtrl::GetSelectedItemCount() const
+{
+    return GetSelectedItemsCount();
+}
+
+long NoteListCtrl::GetTopRow() const
+{
+    const long top = ListTopRow(const_cast<NoteListCtrl&>(*this));
+    return top >= 0 && top < GetItemCount() ? top : 0;
+}
+
+void NoteListCtrl::ScrollToRow(long row)
+{
+    if (row >= 0 && row < GetItemCount())
+        ScrollListRowToTop(*this, row);
+}
+
+void NoteListCtrl::EnsureRowVisible(long row)
+{
+    if (row >= 0 && row < GetItemCount())
+        EnsureVisible(m_model->GetItem(static_cast<unsigned>(row)));
+}
+
+void NoteListCtrl::AssignImageList(wxImageList* pictures, int)
+{
+    m_pictures.reset(pictures);
+    m_icons.clear();
+    for (int i = 0; i < pictures->GetImageCount(); ++i)
+        m_icons.push_back(pictures->GetIcon(i));
+}
+
+wxImageList* NoteListCtrl::GetImageList(int) const
+{
+    return m_pictures.get();
+}
+
+void NoteListCtrl::InsertColumn(long column, const wxString& heading, int format, int width)
+{
+    const wxAlignment align = format == wxLIST_FORMAT_CENTRE  ? wxALIGN_CENTRE
+                              : format == wxLIST_FORMAT_RIGHT ? wxALIGN_RIGHT
+                                                              : wxALIGN_LEFT;
+    wxDataViewRenderer* renderer = column == COLUMN_TITLE
+                                       ? static_cast<wxDataViewRenderer*>(new wxDataViewIconTextRenderer())
+                                       : new wxDataViewTextRenderer();
+    renderer->SetAlignment(align | wxALIGN_CENTRE_VERTICAL);
+    // Sorting is the frame's (the column click): the header only reports the click.
+    auto* col = new wxDataViewColumn(heading, renderer, static_cast<unsigned>(column),
+                                     width == wxLIST_AUTOSIZE ? wxCOL_WIDTH_AUTOSIZE : width, align,
+                                     wxDATAVIEW_COL_RESIZABLE);
+    AppendColumn(col);
+    m_widths.push_back(width == wxLIST_AUTOSIZE ? 0 : width);
+}
+
+int NoteListCtrl::GetColumnWidth(int column) const
+{
+    if (column < 0 || static_cast<size_t>(column) >= m_widths.size())
+        return 0;
+    // The width given, not the one drawn: the toolkit hands the last column
+    // whatever room the others leave.
+    const int given = m_widths[static_cast<size_t>(column)];
+    return given > 0 ? given : GetColumn(static_cast<unsigned>(column))->GetWidth();
+}
+
+void NoteListCtrl::SetColumnWidth(int column, int width)
+{
+    if (column < 0 || static_cast<size_t>(column) >= m_widths.size())
+        return;
+    m_widths[static_cast<size_t>(column)] = width;
+    GetColumn(static_cast<unsigned>(column))->SetWidth(width);
+    // Once every column has a width of its own, every row has the height of
+    // the first: the list no longer measures each row on each refresh.
+    if (!m_uniformRows && std::all_of(m_widths.begin(), m_widths.end(), [](int w) { return w > 0; })) {
+        UseUniformListRows(*this);
+        m_uniformRows = true;
+    }
+}
