@@ -115,16 +115,9 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
     if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
         return nullptr;
-    if (fromTemplate) {
+    if (fromTemplate)
         PlaceClearOfOpenNotes(note);
-        note->Show();
-    } else {
-        // A stored note opening (at start-up, after the Manager changed the
-        // notes) is not something the user is about to type into: the window
-        // manager is asked not to focus it, or it would focus every note of a
-        // start-up in turn.
-        ShowWithoutFocus(note);
-    }
+    note->Show();
     m_notes.push_back(note);
     if (fromTemplate) {
         // A note the user asked for: the others come forward with it, and it
