@@ -148,7 +148,7 @@ int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
         frame->Show();
         Pump();
         if (frame->GetList()->GetItemCount() != count) {
-            std::fprintf(stderr, "listed %d of %d notes\n", frame->GetList()->GetItemCount(), count);
+            std::fprintf(stderr, "listed %ld of %d notes\n", static_cast<long>(frame->GetList()->GetItemCount()), count);
             status = 1;
         }
         const double refreshMs = Time(runs, [&] { frame->RefreshList(wxString()); });
