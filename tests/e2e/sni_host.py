@@ -12,7 +12,8 @@ usage: sni_host.py serve          owns org.kde.StatusNotifierWatcher until kille
        sni_host.py click LABEL    chooses the entry whose label, without its mnemonic
                                   marks, is LABEL (Event "clicked")
        sni_host.py secondary      a middle click on the item (SecondaryActivate)
-       sni_host.py icon           prints the item's IconName
+       sni_host.py icon           prints the picture a host shows for the item:
+                                  IconThemePath/IconName.png
 The commands exit 1 when no item is registered or the entry is not there."""
 import sys
 
@@ -123,7 +124,8 @@ def main():
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     service, path = first_item(bus)
     if command == "icon":
-        print(item_property(bus, service, path, "IconName"))
+        print("%s/%s.png" % (item_property(bus, service, path, "IconThemePath"),
+                             item_property(bus, service, path, "IconName")))
     elif command == "secondary":
         call(bus, service, path, ITEM, "SecondaryActivate", GLib.Variant("(ii)", (0, 0)), None)
     elif command == "menu":

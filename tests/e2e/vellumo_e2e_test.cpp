@@ -500,8 +500,8 @@ protected:
         return pid;
     }
 
-    /// What the host sees of the registered item: "menu", "icon", or after
-    /// "click LABEL" and "secondary", nothing.
+    /// What the host sees of the registered item: "menu", "icon" (the picture's
+    /// path), or after "click LABEL" and "secondary", nothing.
     static std::string Host(const std::string& command)
     {
         return Capture("/usr/bin/python3 " + HOST + " " + command + " 2>&1");
@@ -553,7 +553,10 @@ TEST_F(StatusNotifierTest, HostShowsTheTrayMenuAndItsCommandsWork)
     TopLevel(menu, &templates);
     for (const char* delivered : {"Shopping list", "To do", "Phone message"})
         EXPECT_NE(std::find(templates.begin(), templates.end(), delivered), templates.end()) << menu;
-    EXPECT_EQ(Host("icon"), "vellumo-tray\n");
+    // The host finds the picture by its name in the folder the item gives.
+    const std::string icon = Host("icon");
+    EXPECT_TRUE(Contains(icon, "/vellumo-tray.png\n")) << icon;
+    EXPECT_TRUE(fs::is_regular_file(icon.substr(0, icon.size() - 1))) << icon;
 
     // A template saved meanwhile is in the menu at once, and opens from there.
     ASSERT_EQ(WriteNoteFile(m_user + "/templates/Weekly plan", weekly), WriteResult::Ok);
@@ -568,11 +571,11 @@ TEST_F(StatusNotifierTest, HostShowsTheTrayMenuAndItsCommandsWork)
 
     // Hidden: another icon and "Show All Notes", which the middle click chooses too.
     Host("click 'Hide All Notes'");
-    EXPECT_TRUE(WaitFor([&] { return Host("icon") == "vellumo-tray-hidden\n"; }));
+    EXPECT_TRUE(WaitFor([&] { return Contains(Host("icon"), "/vellumo-tray-hidden.png\n"); }));
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").empty(); }));
     EXPECT_TRUE(WaitFor([&] { return Contains(Host("menu"), "\n_Show All Notes\n"); }));
     Host("secondary");
-    EXPECT_TRUE(WaitFor([&] { return Host("icon") == "vellumo-tray\n"; }));
+    EXPECT_TRUE(WaitFor([&] { return Contains(Host("icon"), "/vellumo-tray.png\n"); }));
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 2; }));
 
     // While the exit question is open every entry is greyed out; "No" brings them back.
