@@ -48,9 +48,9 @@ private:
 
     std::unique_ptr<ModalDialogCount> m_modalDialogs;
     bool m_iconHidden = false;
-    // A StatusNotifier host asks for no menu when it opens one: the published
-    // menu is kept up to date instead, and it stays alive for the template
-    // names that OnTemplateCommand reads from m_templatesMenu.
+    // A StatusNotifier host opens the published menu without asking the
+    // program, so that menu is kept up to date instead; it stays alive for the
+    // template names that OnTemplateCommand reads from m_templatesMenu.
     std::unique_ptr<StatusNotifierIcon> m_statusNotifier;
     std::unique_ptr<wxMenu> m_publishedMenu;
     std::unique_ptr<DirectoryWatch> m_appTemplatesWatch;
