@@ -558,10 +558,11 @@ TEST_F(StatusNotifierTest, HostShowsTheTrayMenuAndItsCommandsWork)
     EXPECT_TRUE(Contains(icon, "/vellumo-tray.png\n")) << icon;
     EXPECT_TRUE(fs::is_regular_file(icon.substr(0, icon.size() - 1))) << icon;
 
-    // A template saved meanwhile is in the menu at once, and opens from there.
-    ASSERT_EQ(WriteNoteFile(m_user + "/templates/Weekly plan", weekly), WriteResult::Ok);
-    ASSERT_TRUE(WaitFor([&] { return Contains(menu = Host("menu"), "\n  Weekly plan\n"); })) << menu;
-    Host("click 'Weekly plan'");
+    // A template saved meanwhile is in the menu at once, its underscore kept
+    // (doubled, as the menu protocol writes one that is no mnemonic), and opens from there.
+    ASSERT_EQ(WriteNoteFile(m_user + "/templates/Weekly_plan", weekly), WriteResult::Ok);
+    ASSERT_TRUE(WaitFor([&] { return Contains(menu = Host("menu"), "\n  Weekly__plan\n"); })) << menu;
+    Host("click Weekly_plan");
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Weekly plan").size() == 1; }));
 
     Host("click 'New Note'");
