@@ -450,6 +450,168 @@ TEST_F(VellumoProcessTest, ScreenReadersFindTheNoteButtonsAndTheTextOfANoteNever
         EXPECT_TRUE(Contains(tree, button)) << button << "\n" << tree;
 }
 
+// Panels that host StatusNotifierItems rather than tray icons (a watcher of
+// our own here, sni_host.py, on a private session bus).
+class StatusNotifierTest : public VellumoProcessTest {
+protected:
+    void SetUp() override
+    {
+        VellumoProcessTest::SetUp();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const pid_t bus = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])});
+        close(fds[1]);
+        std::string address;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            address += c;
+        close(fds[0]);
+        ASSERT_GT(bus, 0);
+        m_busPid = bus;
+        ASSERT_FALSE(address.empty());
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    }
+
+    void TearDown() override
+    {
+        VellumoProcessTest::TearDown();
+        if (m_busPid > 0) {
+            kill(m_busPid, SIGTERM);
+            waitpid(m_busPid, nullptr, 0);
+        }
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+
+    /// Starts the watcher and host; its log names each item that registers.
+    pid_t StartHost(const std::string& log)
+    {
+        const pid_t pid = Spawn({"/bin/sh", "-c", "exec /usr/bin/python3 " + HOST + " serve >" + log});
+        m_pids.push_back(pid);
+        EXPECT_TRUE(WaitFor([&] { return Contains(ReadText(log), "ready"); }));
+        return pid;
+    }
+
+    /// What the host sees of the registered item: "menu", "icon" (the picture's
+    /// path), or after "click LABEL" and "secondary", nothing.
+    static std::string Host(const std::string& command)
+    {
+        return Capture("/usr/bin/python3 " + HOST + " " + command + " 2>&1");
+    }
+
+    /// The top level of the item's menu, and the template submenu's entries apart.
+    static std::vector<std::string> TopLevel(const std::string& menu, std::vector<std::string>* templates = nullptr)
+    {
+        std::vector<std::string> top;
+        for (const std::string& line : Lines(menu)) {
+            if (line.rfind("  ", 0) != 0)
+                top.push_back(line);
+            else if (templates)
+                templates->push_back(line.substr(2));
+        }
+        return top;
+    }
+
+    static std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    static inline const std::string HOST = VELLUMO_SOURCE_DIR "/tests/e2e/sni_host.py";
+    pid_t m_busPid = -1;
+};
+
+// With a host on the bus the item carries the tray's menu and no tray icon
+// shows; the menu's commands, the middle click and the hidden state work as
+// the tray icon's do, and a question open makes the menu wait.
+TEST_F(StatusNotifierTest, HostShowsTheTrayMenuAndItsCommandsWork)
+{
+    WriteConfig();
+    NoteFile weekly;
+    weekly.title = Utf8ToUtf16("Weekly plan");
+    weekly.header.width = 200;
+    weekly.header.height = 150;
+    const std::string log = m_root + "/host.log";
+    StartHost(log);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(log), "registered :"); }, 30s)) << ReadText(log);
+
+    const std::vector<std::string> expected = {"About Corvel Vellumo", "Help", "-", "New _Note", "New from _Template",
+                                               "-", "_Hide All Notes", "Bring to _Front", "-", "E_xit"};
+    std::string menu;
+    ASSERT_TRUE(WaitFor([&] { return TopLevel(menu = Host("menu")) == expected; })) << menu;
+    std::vector<std::string> templates;
+    TopLevel(menu, &templates);
+    for (const char* delivered : {"Shopping list", "To do", "Phone message"})
+        EXPECT_NE(std::find(templates.begin(), templates.end(), delivered), templates.end()) << menu;
+    // The host finds the picture by its name in the folder the item gives.
+    const std::string icon = Host("icon");
+    EXPECT_TRUE(Contains(icon, "/vellumo-tray.png\n")) << icon;
+    EXPECT_TRUE(fs::is_regular_file(icon.substr(0, icon.size() - 1))) << icon;
+
+    // A template saved meanwhile is in the menu at once, its underscore kept
+    // (doubled, as the menu protocol writes one that is no mnemonic), and opens from there.
+    ASSERT_EQ(WriteNoteFile(m_user + "/templates/Weekly_plan", weekly), WriteResult::Ok);
+    ASSERT_TRUE(WaitFor([&] { return Contains(menu = Host("menu"), "\n  Weekly__plan\n"); })) << menu;
+    Host("click Weekly_plan");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Weekly plan").size() == 1; }));
+
+    Host("click 'New Note'");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
+    Host("secondary");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 2; }));
+
+    // Hidden: another icon and "Show All Notes", which the middle click chooses too.
+    Host("click 'Hide All Notes'");
+    EXPECT_TRUE(WaitFor([&] { return Contains(Host("icon"), "/vellumo-tray-hidden.png\n"); }));
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return Contains(Host("menu"), "\n_Show All Notes\n"); }));
+    Host("secondary");
+    EXPECT_TRUE(WaitFor([&] { return Contains(Host("icon"), "/vellumo-tray.png\n"); }));
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 2; }));
+
+    // While the exit question is open every entry is greyed out; "No" brings them back.
+    Host("click Exit");
+    std::vector<std::string> question;
+    ASSERT_TRUE(WaitFor([&] { return !(question = Windows(pid, "Corvel Vellumo")).empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return Contains(menu = Host("menu"), "New _Note (disabled)\n"); })) << menu;
+    Capture("xdotool windowactivate --sync " + question[0] + " key --clearmodifiers alt+n");
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Corvel Vellumo").empty(); }));
+    EXPECT_TRUE(WaitFor([&] { return TopLevel(menu = Host("menu")) == expected; })) << menu;
+
+    // One icon only, all along: none in the tray.
+    EXPECT_TRUE(Windows(pid, "vellumo").empty());
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+}
+
+// A host that goes takes the item with it and the tray icon shows again; a
+// host that comes gets the item, and the tray icon goes.
+TEST_F(StatusNotifierTest, TrayIconGivesWayToAHostThatComesAndComesBackWhenItGoes)
+{
+    WriteConfig();
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+
+    const std::string firstLog = m_root + "/first.log";
+    const pid_t host = StartHost(firstLog);
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(firstLog), "registered :"); }, 30s)) << ReadText(firstLog);
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").empty(); }));
+
+    kill(host, SIGTERM);
+    waitpid(host, nullptr, 0);
+    Forget(host);
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+
+    const std::string secondLog = m_root + "/second.log";
+    StartHost(secondLog);
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadText(secondLog), "registered :"); }, 30s)) << ReadText(secondLog);
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").empty(); }));
+    Host("click 'New Note'");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
+}
+
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.

@@ -1,19 +1,33 @@
 // NoteTaskBarIcon: the notification-area icon and its menu.
 #include "vellumo/core/note_taskbar_icon.h"
 
+#include <functional>
+
 #include <wx/dir.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/stdpaths.h>
 
+#include "common/platform/directory_watch.h"
+#include "common/platform/status_notifier_icon.h"
+#include "common/platform/wx_text.h"
 #include "vellumo/core/note_frame.h"
-
-#include "vellumo/core/icons/tray_hidden.xpm"
-#include "vellumo/core/icons/tray_normal.xpm"
 
 namespace {
 constexpr int MAX_TEMPLATE_ITEMS = 100;
+
+/// The delivered tray pictures, PNG files named as icons are.
+wxString TrayIconDir()
+{
+    return wxStandardPaths::Get().GetDataDir() + "/images/tray";
+}
+
+wxString TrayIconName(bool hidden)
+{
+    return hidden ? "vellumo-tray-hidden" : "vellumo-tray";
+}
 } // namespace
 
 /// Counts the program's open modal dialogs. The icon is not a window, so a
@@ -21,7 +35,7 @@ constexpr int MAX_TEMPLATE_ITEMS = 100;
 /// is open (the exit question above all) a click on the icon does nothing.
 class NoteTaskBarIcon::ModalDialogCount : public wxModalDialogHook {
 public:
-    ModalDialogCount() { Register(); }
+    explicit ModalDialogCount(std::function<void()> onChange) : m_onChange(std::move(onChange)) { Register(); }
     ~ModalDialogCount() override { Unregister(); }
     bool AnyOpen() const { return m_open > 0; }
 
@@ -29,11 +43,17 @@ protected:
     int Enter(wxDialog*) override
     {
         ++m_open;
+        m_onChange();
         return wxID_NONE;
     }
-    void Exit(wxDialog*) override { --m_open; }
+    void Exit(wxDialog*) override
+    {
+        --m_open;
+        m_onChange();
+    }
 
 private:
+    std::function<void()> m_onChange;
     int m_open = 0;
 };
 
@@ -44,8 +64,11 @@ wxBEGIN_EVENT_TABLE(NoteTaskBarIcon, wxTaskBarIcon)
 wxEND_EVENT_TABLE()
 
 NoteTaskBarIcon::NoteTaskBarIcon(NoteFrame* frame)
-    : m_frame(frame), m_templatesMenu(nullptr), m_modalDialogs(std::make_unique<ModalDialogCount>())
+    : m_frame(frame), m_templatesMenu(nullptr),
+      m_modalDialogs(std::make_unique<ModalDialogCount>([this] { SchedulePublishedMenu(); }))
 {
+    m_statusNotifier = std::make_unique<StatusNotifierIcon>(
+        "vellumo", [this](bool present) { OnHostChange(present); }, [this](int id) { OnPublishedCommand(id); });
     ShowHiddenState(false);
 }
 
@@ -53,10 +76,84 @@ NoteTaskBarIcon::~NoteTaskBarIcon() = default;
 
 void NoteTaskBarIcon::ShowHiddenState(bool hidden)
 {
-    if (hidden)
-        SetIcon(wxIcon(tray_hidden_xpm), _("Corvel Vellumo (Hidden)"));
-    else
-        SetIcon(wxIcon(tray_normal_xpm), _("Corvel Vellumo"));
+    m_iconHidden = hidden;
+    const wxString tooltip = hidden ? _("Corvel Vellumo (Hidden)") : _("Corvel Vellumo");
+    if (OnStatusNotifierHost()) {
+        m_statusNotifier->SetIcon(TrayIconDir(), TrayIconName(hidden), _("Corvel Vellumo"), tooltip);
+        SchedulePublishedMenu();
+        return;
+    }
+    const wxString path = TrayIconDir() + "/" + TrayIconName(hidden) + ".png";
+    wxBitmap picture;
+    {
+        wxLogNull quiet;  // reported below
+        picture.LoadFile(path, wxBITMAP_TYPE_PNG);
+    }
+    if (!picture.IsOk()) {
+        wxLogError(_("The tray icon picture %s cannot be read."), path);
+        return;
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(picture);
+    SetIcon(icon, tooltip);
+}
+
+bool NoteTaskBarIcon::OnStatusNotifierHost() const
+{
+    return m_statusNotifier && m_statusNotifier->HostPresent();
+}
+
+void NoteTaskBarIcon::OnHostChange(bool present)
+{
+    // One icon at a time: the host's item or the tray's icon.
+    if (present)
+        RemoveIcon();
+    ShowHiddenState(m_iconHidden);
+}
+
+void NoteTaskBarIcon::SchedulePublishedMenu()
+{
+    if (!OnStatusNotifierHost() || m_publishPending)
+        return;
+    m_publishPending = true;
+    CallAfter([this] {
+        m_publishPending = false;
+        PublishMenu();
+    });
+}
+
+void NoteTaskBarIcon::PublishMenu()
+{
+    if (!OnStatusNotifierHost())
+        return;
+    // Templates added or removed while the menu is published show in it at once.
+    if (!m_userTemplatesWatch && !m_frame->m_userTemplatesDir.empty()) {
+        m_appTemplatesWatch = std::make_unique<DirectoryWatch>(ToPath(m_frame->m_appTemplatesDir),
+                                                               [this] { SchedulePublishedMenu(); });
+        m_userTemplatesWatch = std::make_unique<DirectoryWatch>(ToPath(m_frame->m_userTemplatesDir),
+                                                                [this] { SchedulePublishedMenu(); });
+    }
+    std::unique_ptr<wxMenu> menu(BuildMenu());
+    // A middle click on the item does what a left click on the tray icon does.
+    const int secondary = m_frame->m_allHidden ? ID_TRAY_SHOW_ALL : ID_TRAY_NEW_NOTE;
+    // While a modal dialog is open the tray offers no menu; the published one
+    // cannot be taken back, so its items are greyed out.
+    m_statusNotifier->SetMenu(*menu, !m_modalDialogs->AnyOpen(), secondary);
+    m_publishedMenu = std::move(menu);
+}
+
+void NoteTaskBarIcon::OnPublishedCommand(int id)
+{
+    // After the host's call is answered, as a menu command runs after its menu
+    // closes; a command that comes while a modal dialog is open does nothing.
+    if (m_modalDialogs->AnyOpen())
+        return;
+    CallAfter([this, id] {
+        if (m_modalDialogs->AnyOpen())
+            return;
+        wxCommandEvent event(wxEVT_MENU, id);
+        ProcessEvent(event);
+    });
 }
 
 bool NoteTaskBarIcon::AppendTemplates(wxMenu* menu, int firstId, const wxString& directory)
@@ -83,6 +180,11 @@ wxMenu* NoteTaskBarIcon::CreatePopupMenu()
 {
     if (m_modalDialogs->AnyOpen())
         return nullptr;
+    return BuildMenu();
+}
+
+wxMenu* NoteTaskBarIcon::BuildMenu()
+{
     m_templatesMenu = new wxMenu;
     if (AppendTemplates(m_templatesMenu, ID_TRAY_APP_TEMPLATES, m_frame->m_appTemplatesDir))
         m_templatesMenu->AppendSeparator();

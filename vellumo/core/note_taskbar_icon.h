@@ -5,7 +5,9 @@
 
 #include <wx/taskbar.h>
 
+class DirectoryWatch;
 class NoteFrame;
+class StatusNotifierIcon;
 class wxMenu;
 
 class NoteTaskBarIcon : public wxTaskBarIcon {
@@ -22,6 +24,10 @@ public:
     /// while a modal dialog of the program is open.
     wxMenu* CreatePopupMenu() override;
 
+    /// Whether the icon is published to a StatusNotifier host (a panel that shows
+    /// such items) rather than shown in the tray.
+    bool OnStatusNotifierHost() const;
+
     void OnLeftDown(wxTaskBarIconEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
     void OnTemplateCommand(wxCommandEvent& event);
@@ -31,7 +37,25 @@ public:
 
 private:
     class ModalDialogCount;
+
+    wxMenu* BuildMenu();
+    void OnHostChange(bool present);
+    void OnPublishedCommand(int id);
+    /// Publishes the menu anew once the current event is done, so that it
+    /// shows the state that event leaves.
+    void SchedulePublishedMenu();
+    void PublishMenu();
+
     std::unique_ptr<ModalDialogCount> m_modalDialogs;
+    bool m_iconHidden = false;
+    // A StatusNotifier host opens the published menu without asking the
+    // program, so that menu is kept up to date instead; it stays alive for the
+    // template names that OnTemplateCommand reads from m_templatesMenu.
+    std::unique_ptr<StatusNotifierIcon> m_statusNotifier;
+    std::unique_ptr<wxMenu> m_publishedMenu;
+    std::unique_ptr<DirectoryWatch> m_appTemplatesWatch;
+    std::unique_ptr<DirectoryWatch> m_userTemplatesWatch;
+    bool m_publishPending = false;
 
 protected:
     wxDECLARE_EVENT_TABLE();
