@@ -9,6 +9,7 @@
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
+#include "tests/support/scoped_time_zone.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/alarm_sound.h"
@@ -54,10 +55,6 @@ protected:
     void SetUp() override
     {
         VellumoTest::SetUp();
-        if (const char* tz = std::getenv("TZ"))
-            m_oldTz = tz;
-        setenv("TZ", "UTC", 1);
-        tzset();
         SetAlarmClock([this] { return m_now; });
         SetAlarmSoundPlayer([this](const wxString& path) { m_sounds.push_back(path); });
         WriteDefaultConfig();
@@ -67,11 +64,6 @@ protected:
         VellumoTest::TearDown();
         SetAlarmSoundPlayer(nullptr);
         SetAlarmClock(nullptr);
-        if (m_oldTz.empty())
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_oldTz.c_str(), 1);
-        tzset();
     }
 
     void WriteAlarmNote(const wxString& name, const wxString& title, std::int32_t alarm, int count = 0,
@@ -107,7 +99,7 @@ protected:
 
     std::int64_t m_now = Utc(2026, 12, 15, 10, 7, 30);
     std::vector<wxString> m_sounds;
-    std::string m_oldTz;
+    ScopedTimeZone m_zone{"UTC"};
 };
 
 TEST_F(NoteAlarmTest, DueNoteIsShownWhileAllAreHiddenAndRings)

@@ -8,32 +8,14 @@
 
 #include "common/alarm_math.h"
 #include "common/note_file.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
 /// Runs a test in a given time zone and puts the old one back afterwards.
 class ZoneTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_oldTz = tz;
-        else
-            m_hadNoTz = true;
-    }
-    void TearDown() override
-    {
-        if (m_hadNoTz)
-            unsetenv("TZ");
-        else
-            setenv("TZ", m_oldTz.c_str(), 1);
-        tzset();
-    }
-    static void UseZone(const char* zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void UseZone(const char* zone) { ScopedTimeZone::Use(zone); }
     /// Seconds of a local wall-clock time in the current zone.
     static std::int64_t Local(int year, int month, int day, int hour, int minute, int second = 0)
     {
@@ -53,8 +35,7 @@ protected:
     }
 
 private:
-    std::string m_oldTz;
-    bool m_hadNoTz = false;
+    ScopedTimeZone m_zone{"UTC"};
 };
 
 using AlarmMath = ZoneTest;

@@ -5,36 +5,16 @@
 #include <set>
 
 #include "common/note_names.h"
+#include "tests/support/scoped_time_zone.h"
 
 namespace {
 
 class NoteNames : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tz = std::getenv("TZ");
-        m_hadTz = tz != nullptr;
-        if (tz)
-            m_tz = tz;
-        UseZone("UTC");
-    }
-    void TearDown() override
-    {
-        if (m_hadTz)
-            setenv("TZ", m_tz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-    static void UseZone(const char* zone)
-    {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void UseZone(const char* zone) { ScopedTimeZone::Use(zone); }
 
 private:
-    bool m_hadTz = false;
-    std::string m_tz;
+    ScopedTimeZone m_zone{"UTC"};
 };
 
 // 2023-11-14 22:13:20 UTC
