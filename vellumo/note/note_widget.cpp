@@ -5,7 +5,6 @@
 #include <map>
 #include <optional>
 
-#include <wx/app.h>
 #include <wx/datetime.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
@@ -95,18 +94,15 @@ wxString JoinPath(const wxString& dir, const wxString& name)
     return dir + wxFileName::GetPathSeparator() + name;
 }
 
-/// The work area of the primary monitor. GDK reads it from the X server at
-/// every request; the notes made in one go (start-up makes them all) share
-/// one reading, taken again once the event loop runs.
-wxRect CurrentWorkArea()
+/// The work area of the first monitor, from the displays every note shares
+/// (GDK reads the work area from the X server at every request).
+wxRect FirstWorkArea()
 {
-    static std::optional<wxRect> s_area;
-    if (s_area)
-        return *s_area;
-    const wxRect area = wxDisplay(0u).GetClientArea();
-    s_area = area;
-    wxTheApp->CallAfter([] { s_area.reset(); });
-    return area;
+    const std::vector<DisplayArea>& displays = ConnectedDisplays();
+    if (displays.empty())
+        return wxDisplay(0u).GetClientArea();
+    const ScreenRect& work = displays.front().workArea;
+    return wxRect(work.x, work.y, work.width, work.height);
 }
 
 /// The resolution of the monitor a note stands on, found from its place
@@ -226,7 +222,7 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // screen's work area is the reference. Every note gets an explicit
     // position this way, so the window manager never applies its own
     // placement, even to a note stored at (0, 0).
-    const wxRect centred = wxRect(GetSize()).CentreIn(CurrentWorkArea());
+    const wxRect centred = wxRect(GetSize()).CentreIn(FirstWorkArea());
     Move(centred.GetPosition());
     m_place = centred.GetPosition();
     SetMinimized(false);
