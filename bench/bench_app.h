@@ -5,7 +5,7 @@
 #include <wx/app.h>
 #include <wx/image.h>
 
-#include "common/platform/user_paths.h"
+#include "wxcommon/user_paths.h"
 
 class BenchApp : public wxApp {
 public:

@@ -13,9 +13,9 @@
 #include <wx/richtext/richtextbuffer.h>
 
 #include "common/note_file.h"
-#include "common/platform/rich_text_body.h"
-#include "common/platform/wx_text.h"
 #include "common/utf16.h"
+#include "wxcommon/rich_text_body.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -22,13 +22,13 @@
 #include <wx/listctrl.h>
 #include <wx/log.h>
 
-#include "bench/startup_notes.h"
 #include "bench/bench_app.h"
-#include "common/platform/wx_text.h"
+#include "bench/startup_notes.h"
 #include "common/utf16.h"
 #include "manager/core/note_list.h"
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -1,7 +1,7 @@
 # wxWidgets as one target, vellumo_wx: its include path, its definitions
 # (__WXGTK__, WXUSINGDLL, ...), its flags and its libraries reach only the
 # targets that link it. A wx header included from a window-free library
-# (vellumo_format, the Manager's core, the tools) then fails to build.
+# (vellumo_common, the Manager's core, the tools) then fails to build.
 include_guard(GLOBAL)
 
 find_package(wxWidgets 3.2 REQUIRED COMPONENTS richtext html xml adv core base)

@@ -6,7 +6,7 @@
 
 #include <wx/string.h>
 
-#include "common/platform/wx_text.h"
+#include "wxcommon/wx_text.h"
 
 struct NoteEntry;
 struct NoteFileHeader;

@@ -5,8 +5,8 @@
 
 #include <wx/imaglist.h>
 
-#include "common/platform/native_list.h"
-#include "common/platform/wx_text.h"
+#include "platform/native_list.h"
+#include "wxcommon/wx_text.h"
 
 /// The rows as the list asks for them: read from the entries when drawn or read out.
 class NoteListCtrl::Model : public wxDataViewVirtualListModel {

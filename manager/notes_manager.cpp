@@ -35,21 +35,22 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-#include <gtk/gtk.h>
 
-#include "common/platform/accessible_text.h"
-#include "common/platform/directory_watch.h"
-#include "common/platform/rich_text_body.h"
-#include "common/platform/update_channel.h"
-#include "common/platform/wx_text.h"
+#include "common/reload/reload_channel.h"
 #include "common/safe_file.h"
 #include "common/user_data_dir.h"
 #include "common/utf16.h"
 #include "manager/core/note_transfer.h"
 #include "manager/icons/manager.xpm"
 #include "manager/note_info.h"
+#include "platform/accessible_text.h"
+#include "platform/directory_watch.h"
+#include "platform/toolbar_style.h"
+#include "platform/window_place.h"
+#include "wxcommon/rich_text_body.h"
+#include "wxcommon/wx_text.h"
 
-std::string g_updateChannel;
+std::string g_reloadChannel;
 
 namespace {
 
@@ -149,7 +150,7 @@ wxEND_EVENT_TABLE()
 NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                            const wxSize& size, long style)
 {
-    m_updatePoster = std::make_unique<UpdatePoster>();
+    m_reloadPoster = std::make_unique<ReloadPoster>();
     m_initialSize = size;
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
     BuildControls();
@@ -246,31 +247,7 @@ void NotesManager::BuildControls()
     m_mainToolBar->SetToolBitmapSize(wxSize(24, 24));
     AddMainTools();
     m_mainToolBar->Realize();
-    // GTK makes every labelled tool as wide as the widest one and pads tools and
-    // separators generously: at the window's normal width the last tools would
-    // end up in an overflow menu. Each tool gets its own width and less padding.
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css,
-                                    "button { padding-left: 3px; padding-right: 3px; }"
-                                    "separator { margin-left: 2px; margin-right: 2px; }"
-                                    "toolbar { padding-left: 0; padding-right: 0;"
-                                    "          border-left-width: 0; border-right-width: 0; }",
-                                    -1, nullptr);
-    GtkToolbar* bar = m_mainToolBar->GTKGetToolbar();
-    for (int i = 0, n = gtk_toolbar_get_n_items(bar); i < n; ++i) {
-        GtkToolItem* item = gtk_toolbar_get_nth_item(bar, i);
-        gtk_tool_item_set_homogeneous(item, FALSE);
-        GtkWidget* styled = GTK_IS_SEPARATOR_TOOL_ITEM(item) ? GTK_WIDGET(item) : gtk_bin_get_child(GTK_BIN(item));
-        if (styled)
-            gtk_style_context_add_provider(gtk_widget_get_style_context(styled), GTK_STYLE_PROVIDER(css),
-                                           GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    }
-    // While the window is mapped GTK lays it out once at a few pixels wide,
-    // narrower than the toolbar's own side padding, and warns; the toolbar
-    // keeps no side padding (the margins set above stay).
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(bar)), GTK_STYLE_PROVIDER(css),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    MakeToolBarCompact(m_mainToolBar);
     SetToolBar(m_mainToolBar);
 
     m_splitter->SetSashGravity(0.6);
@@ -580,10 +557,10 @@ void NotesManager::CentreOnceSized()
     if (!m_centreWhenSized || size.x < m_initialSize.x / 2 || size.y < m_initialSize.y / 2)
         return;
     m_centreWhenSized = false;
-    // Straight to GTK: the toolkit believes the window is still where the
-    // first centring put it and would not move it there again.
+    // Past the toolkit: it believes the window is still where the first
+    // centring put it and would not move it there again.
     const wxRect area = wxDisplay(this).GetClientArea();
-    gtk_window_move(GTK_WINDOW(GetHandle()), area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2);
+    MoveAtWindowSystem(this, wxPoint(area.x + (area.width - size.x) / 2, area.y + (area.height - size.y) / 2));
 }
 
 void NotesManager::OnSize(wxSizeEvent& event)
@@ -659,12 +636,12 @@ void NotesManager::OnPrintTool(wxCommandEvent&)
     PopupMenu(m_printMenu.get(), ScreenToClient(m_mainToolBar->ClientToScreen(below)));
 }
 
-void NotesManager::SendUpdateMessage()
+void NotesManager::RequestReload()
 {
     // Handed over without waiting for the reload: a note program that is
     // stopped or still starting must not hold up this window. No note program
     // at all leaves nothing to do.
-    m_updatePoster->Post(g_updateChannel);
+    m_reloadPoster->Post(g_reloadChannel);
 }
 
 bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long style)
@@ -683,7 +660,7 @@ bool NotesManager::WriteNoteEntry(NoteEntry& entry)
         return false;
     }
     m_preview->DiscardEdits();
-    SendUpdateMessage();
+    RequestReload();
     return true;
 }
 
@@ -768,7 +745,7 @@ void NotesManager::DeleteNotes()
             wxLogError(_("Delete note '%s' failed"), ToWx(entry->note.title));
     }
     busy.Lower();
-    SendUpdateMessage();
+    RequestReload();
     RefreshList(wxString());
 }
 
@@ -870,7 +847,7 @@ void NotesManager::RestoreNotes()
     wxMessageBox(wxString::Format(_("%d Notes restored successfully"), count), _("Restore Notes"),
                  wxOK | wxICON_INFORMATION, this);
     busy.Lower();
-    SendUpdateMessage();
+    RequestReload();
 }
 
 void NotesManager::ExportNotes()

@@ -13,7 +13,7 @@
 #include "manager/note_list_ctrl.h"
 
 class DirectoryWatch;
-class UpdatePoster;
+class ReloadPoster;
 class wxHtmlWindow;
 class wxMenu;
 class wxRichTextCtrl;
@@ -23,7 +23,7 @@ class wxStatusBar;
 class wxToolBar;
 
 /// Where the running note program listens for reload requests; set at start.
-extern std::string g_updateChannel;
+extern std::string g_reloadChannel;
 
 enum ManagerId {
     ID_MANAGER_FRAME = 10000,
@@ -116,7 +116,7 @@ private:
     void UpdateNoteRow(long row);
     /// Applies change to the focused note as it is on disk and writes it.
     void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&));
-    void SendUpdateMessage();
+    void RequestReload();
     bool AskYesNo(const wxString& text, const wxString& caption, long style);
     /// The selected rows' entries, in list order; with none selected, every
     /// row's after a Yes to question. Empty when the answer is not Yes.
@@ -163,7 +163,7 @@ private:
     wxSize m_initialSize;
     /// Full paths of unreadable files already reported in this run.
     std::unordered_set<std::string> m_reportedUnreadable;
-    std::unique_ptr<UpdatePoster> m_updatePoster;
+    std::unique_ptr<ReloadPoster> m_reloadPoster;
     /// Follows the notes directory; m_followTimer gathers its changes into one refresh.
     std::unique_ptr<DirectoryWatch> m_notesWatch;
     wxTimer m_followTimer;

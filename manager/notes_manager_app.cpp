@@ -4,11 +4,11 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
-#include "common/platform/display_backend.h"
-#include "common/platform/update_channel.h"
-#include "common/platform/user_paths.h"
-#include "common/platform/wx_text.h"
+#include "common/reload/reload_channel.h"
 #include "manager/notes_manager.h"
+#include "platform/display_backend.h"
+#include "wxcommon/user_paths.h"
+#include "wxcommon/wx_text.h"
 
 NotesManagerApp::NotesManagerApp()
 {
@@ -24,7 +24,7 @@ bool NotesManagerApp::OnInit()
 {
     // The base class's OnInit is not called: the Manager takes no command line.
     SetAppName(VELLUMO_APP_NAME);
-    g_updateChannel = UpdateChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
+    g_reloadChannel = ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);

@@ -9,11 +9,11 @@
 #include <wx/testing.h>
 
 #include "common/config_file.h"
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <wx/stopwatch.h>
 
 #include "common/config_file.h"
-#include "common/platform/wx_text.h"
+#include "platform/window_place.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
-#include "vellumo/note/window_place.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 

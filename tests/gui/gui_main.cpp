@@ -8,10 +8,10 @@
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include "common/platform/user_paths.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/properties/note_properties.h"
+#include "wxcommon/user_paths.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
-#include "common/platform/update_channel.h"
+#include "common/reload/reload_channel.h"
 #include "manager/notes_manager.h"
 
 int QuestionHook::Enter(wxDialog* dialog)
@@ -53,7 +53,7 @@ CountingReceiver::CountingReceiver(const std::string& path)
     m_thread = std::thread([this, path] {
         g_main_context_push_thread_default(m_context);
         {
-            UpdateReceiver receiver([this] { ++m_count; });
+            ReloadReceiver receiver([this] { ++m_count; });
             m_ready = receiver.Listen(path) ? 1 : -1;
             while (!m_stop)
                 g_main_context_iteration(m_context, TRUE);
@@ -82,7 +82,7 @@ void ManagerTest::SetUp()
     VellumoTest::SetUp();
     const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/manager-test-channel";
     m_receiver = std::make_unique<CountingReceiver>(path);
-    g_updateChannel = path;
+    g_reloadChannel = path;
 }
 
 void ManagerTest::TearDown()
@@ -92,7 +92,7 @@ void ManagerTest::TearDown()
         Pump(50);
         m_manager = nullptr;
     }
-    g_updateChannel.clear();
+    g_reloadChannel.clear();
     m_receiver.reset();
     VellumoTest::TearDown();
 }

@@ -1,9 +1,9 @@
 // The Manager's preview reads bodies through the loader the note uses: nested and loose text shown, too deep refused.
 #include <wx/richtext/richtextctrl.h>
 
-#include "common/platform/wx_text.h"
 #include "manager/notes_manager.h"
 #include "tests/gui/manager_fixture.h"
+#include "wxcommon/wx_text.h"
 
 TEST_F(ManagerTest, PreviewShowsBodiesInTheShapeTheControlLaysOut)
 {

@@ -13,10 +13,10 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
-#include "common/platform/wx_text.h"
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
 #include "tests/gui/manager_fixture.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 

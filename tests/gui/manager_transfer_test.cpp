@@ -22,11 +22,11 @@
 #include <wx/richtext/richtextxml.h>
 #include <wx/toolbar.h>
 
-#include "common/platform/wx_text.h"
 #include "manager/core/note_transfer.h"
 #include "manager/notes_manager.h"
 #include "tests/gui/dialog_expectations.h"
 #include "tests/gui/manager_fixture.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 

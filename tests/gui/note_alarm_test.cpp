@@ -7,12 +7,12 @@
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include "platform/alarm_sound.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
 #include "tests/support/scoped_time_zone.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
-#include "vellumo/note/alarm_sound.h"
 #include "vellumo/note/note_widget.h"
 
 namespace {

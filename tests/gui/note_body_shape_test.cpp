@@ -6,11 +6,11 @@
 #include <wx/mstream.h>
 #include <wx/richtext/richtextctrl.h>
 
-#include "common/platform/rich_text_body.h"
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/rich_text_body.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

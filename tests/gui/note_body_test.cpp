@@ -6,10 +6,10 @@
 #include <wx/richtext/richtextxml.h>
 #include <wx/uiaction.h>
 
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <wx/msgdlg.h>
 #include <wx/uiaction.h>
 
-#include "common/platform/wx_text.h"
 #include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // The note program over a folder of damaged note files: nothing crashes, nothing it cannot read is overwritten.
 #include <map>
 
-#include "common/platform/wx_text.h"
 #include "common/safe_file.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/damaged_notes.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 
 #include <wx/richtext/richtextctrl.h>
 
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

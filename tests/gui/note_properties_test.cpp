@@ -18,12 +18,12 @@
 
 #include "common/alarm_math.h"
 #include "common/note_file.h"
-#include "common/platform/wx_text.h"
 #include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/properties/note_properties.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 

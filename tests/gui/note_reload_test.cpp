@@ -6,11 +6,11 @@
 #include <wx/dialog.h>
 #include <wx/richtext/richtextctrl.h>
 
-#include "common/platform/update_channel.h"
-#include "common/platform/wx_text.h"
+#include "common/reload/reload_channel.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
 
@@ -85,7 +85,7 @@ TEST_F(VellumoTest, ReloadRequestIsServedWhileAModalDialogRuns)
     const std::string path = std::string(getenv("XDG_RUNTIME_DIR")) + "/reload-test-channel";
     const std::thread::id guiThread = std::this_thread::get_id();
     std::thread::id reloadThread;
-    UpdateReceiver receiver([&] {
+    ReloadReceiver receiver([&] {
         reloadThread = std::this_thread::get_id();
         frame->ReloadFromDisk();
     });
@@ -93,17 +93,17 @@ TEST_F(VellumoTest, ReloadRequestIsServedWhileAModalDialogRuns)
 
     WriteNote("second", Positioned("Second", 400, 100));
     wxDialog dialog(nullptr, wxID_ANY, "Busy elsewhere");
-    std::future<UpdateSendResult> sent;
+    std::future<ReloadSendResult> sent;
     dialog.CallAfter([&] {
         sent = std::async(std::launch::async, [&] {
-            const UpdateSendResult result = SendUpdateRequest(path);
+            const ReloadSendResult result = SendReloadRequest(path);
             dialog.CallAfter([&] { dialog.EndModal(wxID_OK); });
             return result;
         });
     });
     dialog.ShowModal();
 
-    EXPECT_EQ(sent.get(), UpdateSendResult::Done);
+    EXPECT_EQ(sent.get(), ReloadSendResult::Done);
     EXPECT_EQ(reloadThread, guiThread);
     ASSERT_EQ(FindAll(frame, "Second").size(), 1u);
     EXPECT_EQ(FindAll(frame, "First").size(), 1u);

@@ -4,11 +4,11 @@
 #include <gtk/gtk.h>
 #include <wx/uiaction.h>
 
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/note/size_grip.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "common/platform/rich_text_body.h"
 #include "tests/gui/gui_fixture.h"
+#include "wxcommon/rich_text_body.h"
 
 namespace {
 

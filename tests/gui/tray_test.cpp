@@ -3,11 +3,11 @@
 
 #include <wx/menu.h>
 
-#include "common/platform/wx_text.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

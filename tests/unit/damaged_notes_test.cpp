@@ -10,8 +10,8 @@
 
 #include "common/note_file.h"
 #include "manager/core/note_list.h"
-#include "tests/support/damaged_notes.h"
 #include "test_files.h"
+#include "tests/support/damaged_notes.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 
 #include "common/config_file.h"
 #include "common/note_placement.h"
-#include "common/platform/wx_text.h"
 #include "common/user_data_dir.h"
+#include "platform/screen_areas.h"
+#include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/note_widget.h"
-#include "vellumo/note/screen_areas.h"
-#include "vellumo/note/window_raise.h"
+#include "wxcommon/wx_text.h"
 
 unsigned int g_updateMessage = 0;
 NoteFrame* g_noteFrame = nullptr;
@@ -60,6 +60,7 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     m_userTemplatesDir = EnsureUserDir("templates");
 
     g_noteFrame = this;
+    SetNoteHost(this);
     // A display unplugged or made smaller must not take notes out of reach.
     WhenDisplaysChange([this] {
         for (NoteWidget* note : m_notes)
@@ -81,6 +82,8 @@ NoteFrame::~NoteFrame()
     m_taskBarIcon = nullptr;
     if (g_noteFrame == this)
         g_noteFrame = nullptr;
+    if (GetNoteHost() == this)
+        SetNoteHost(nullptr);
 }
 
 wxString NoteFrame::EnsureAppDir(const wxString& sub)

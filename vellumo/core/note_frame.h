@@ -9,6 +9,8 @@
 #include <wx/arrstr.h>
 #include <wx/frame.h>
 
+#include "vellumo/note/note_host.h"
+
 class NoteWidget;
 class NoteTaskBarIcon;
 class wxAlarms;
@@ -21,7 +23,7 @@ extern unsigned int g_updateMessage;
 /// The one owner frame.
 extern NoteFrame* g_noteFrame;
 
-class NoteFrame : public wxFrame {
+class NoteFrame : public wxFrame, public NoteHost {
 public:
     NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
               long style);
@@ -34,11 +36,8 @@ public:
     NoteWidget* CreateDefaultNote();
     /// Opens the delivered help notes; one that is open already comes to the front.
     void OpenHelpNotes();
-    /// True the first time this run that a problem with the file at path is
-    /// to be reported; every reload reads every note again, and says nothing twice.
-    bool FirstReportOf(const wxString& path);
-    /// The file reads again: a later problem with it is news.
-    void ForgetReportOf(const wxString& path);
+    bool FirstReportOf(const wxString& path) override;
+    void ForgetReportOf(const wxString& path) override;
     /// The open note that owns this file name, if any.
     NoteWidget* FindNoteByFileName(const wxString& name) const;
     /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
@@ -48,14 +47,16 @@ public:
     void ReloadFromDisk();
     void HideAllNotes(bool hide);
     void BringToFront();
-    void FocusNextNote(NoteWidget* note, int step);
-    void UnregisterNote(NoteWidget* note);
+    void FocusNextNote(NoteWidget* note, int step) override;
+    void UnregisterNote(NoteWidget* note) override;
     bool IsRegistered(const NoteWidget* note) const;
-    /// True when an open note already owns this file name.
-    bool IsFileNameInUse(const wxString& name) const;
-    /// Sets, replaces or (time 0) clears the note's alarm; false when time is
-    /// before the next quarter-hour boundary and so was not scheduled.
-    bool SetAlarm(NoteWidget* note, std::int32_t time);
+    bool IsFileNameInUse(const wxString& name) const override;
+    bool SetAlarm(NoteWidget* note, std::int32_t time) override;
+
+    wxString NotesDir() const override { return m_notesDir; }
+    bool KeepsTransparency() const override { return m_keepTransparency; }
+    bool ShowsButtonsAlways() const override { return m_buttonsVisible; }
+    bool IsEndingSession() const override { return m_endingSession; }
 
     bool ReadConfig(const wxString& path);
     bool WriteConfig(const wxString& path);

@@ -10,10 +10,10 @@
 #include <wx/modalhook.h>
 #include <wx/stdpaths.h>
 
-#include "common/platform/directory_watch.h"
-#include "common/platform/status_notifier_icon.h"
-#include "common/platform/wx_text.h"
+#include "platform/directory_watch.h"
+#include "platform/status_notifier_icon.h"
 #include "vellumo/core/note_frame.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 constexpr int MAX_TEMPLATE_ITEMS = 100;

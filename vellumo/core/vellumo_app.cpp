@@ -8,11 +8,11 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
-#include "common/platform/display_backend.h"
-#include "common/platform/user_paths.h"
-#include "common/platform/wx_text.h"
+#include "platform/display_backend.h"
+#include "platform/session_guard.h"
 #include "vellumo/core/note_frame.h"
-#include "vellumo/core/session_guard.h"
+#include "wxcommon/user_paths.h"
+#include "wxcommon/wx_text.h"
 
 wxIMPLEMENT_CLASS(VellumoApp, wxApp);
 
@@ -50,11 +50,11 @@ bool VellumoApp::OnInit()
     }
 
     // The Manager's reload requests. They are served from the main loop, which runs only once the frame exists.
-    m_updateReceiver = std::make_unique<UpdateReceiver>([] {
+    m_reloadReceiver = std::make_unique<ReloadReceiver>([] {
         if (g_noteFrame)
             g_noteFrame->ReloadFromDisk();
     });
-    if (m_updateReceiver->Listen(UpdateChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()))))
+    if (m_reloadReceiver->Listen(ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()))))
         g_updateMessage = 1;
 
     wxImage::AddHandler(new wxXPMHandler);
@@ -68,7 +68,22 @@ bool VellumoApp::OnInit()
 
     // Before any note is read: a signal while notes load (a message box about
     // a damaged file runs the loop) must find the guard in place.
-    InstallSessionGuard();
+    InstallSessionGuard({
+        [] {
+            if (!g_noteFrame)
+                return false;
+            g_noteFrame->m_endingSession = true;
+            return true;
+        },
+        [] {
+            if (g_noteFrame)
+                g_noteFrame->SaveAllQuietly();
+        },
+        [] {
+            if (g_noteFrame)
+                g_noteFrame->ShutdownNow();
+        },
+    });
     g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     return true;
@@ -76,7 +91,7 @@ bool VellumoApp::OnInit()
 
 int VellumoApp::OnExit()
 {
-    m_updateReceiver.reset();
+    m_reloadReceiver.reset();
     delete m_checker;
     m_checker = nullptr;
     return wxApp::OnExit();

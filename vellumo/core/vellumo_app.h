@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
-#include "common/platform/update_channel.h"
+#include "common/reload/reload_channel.h"
 
 class VellumoApp : public wxApp {
 public:
@@ -20,7 +20,7 @@ protected:
 
 private:
     wxSingleInstanceChecker* m_checker = nullptr;
-    std::unique_ptr<UpdateReceiver> m_updateReceiver;
+    std::unique_ptr<ReloadReceiver> m_reloadReceiver;
 
     wxDECLARE_CLASS(VellumoApp);
     wxDECLARE_EVENT_TABLE();

@@ -4,8 +4,8 @@
 #include <wx/dialog.h>
 #include <wx/toplevel.h>
 
+#include "platform/window_raise.h"
 #include "vellumo/note/note_widget.h"
-#include "vellumo/note/window_raise.h"
 
 void DialogFocus::Exit(wxDialog* dialog)
 {

@@ -1,13 +1,12 @@
 // A note's alarm going off: due state, the next occurrence of a repeating alarm, coming to the front, the sound.
-#include <gtk/gtk.h>
 #include <wx/stdpaths.h>
 
 #include "common/alarm_math.h"
+#include "platform/alarm_sound.h"
+#include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
-#include "vellumo/core/note_frame.h"
-#include "vellumo/note/alarm_sound.h"
+#include "vellumo/note/note_host.h"
 #include "vellumo/note/note_widget.h"
-#include "vellumo/note/window_raise.h"
 
 void NoteWidget::OnAlarm(wxAlarmEvent&)
 {
@@ -25,18 +24,18 @@ void NoteWidget::OnAlarm(wxAlarmEvent&)
     // Raised at the window system, not with Raise(): that activates the note
     // and would take the keyboard from whatever the user is typing into.
     // The keep-above toggle alone does not restack on X11 window managers.
-    if (GdkWindow* window = gtk_widget_get_window(GetHandle()))
-        gdk_window_raise(window);
+    RaiseWithoutActivating(this);
     PlayAlarmSound(wxStandardPaths::Get().GetDataDir() + "/medias/alarm.wav");
 }
 
 void NoteWidget::RearmRepeatingAlarm()
 {
-    if (!m_alarmDue || m_repeatCount == 0 || !g_noteFrame)
+    NoteHost* host = GetNoteHost();
+    if (!m_alarmDue || m_repeatCount == 0 || !host)
         return;
     std::int32_t time = m_alarmTime;
     const RearmResult result = RearmAlarm(time, m_repeatCount, m_repeatUnit,
-                                          [this](std::int32_t t) { return g_noteFrame->SetAlarm(this, t); });
+                                          [this, host](std::int32_t t) { return host->SetAlarm(this, t); });
     m_alarmTime = time;
     // No later occurrence can be scheduled (a unit the file names no span for,
     // or past 2038): the alarm ends as a single alarm that has rung, due until changed.

@@ -13,11 +13,11 @@
 #include <wx/textdlg.h>
 
 // wx first: GTK is only used to show one shortcut hint the toolkit cannot.
-#include <gtk/gtk.h>
 
-#include "common/platform/wx_text.h"
-#include "vellumo/core/note_frame.h"
+#include "platform/menu_accel.h"
+#include "vellumo/note/note_host.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 wxRichTextAttr NoteWidget::s_bulletStyle;
 wxRichTextAttr NoteWidget::s_normalStyle;
@@ -49,11 +49,8 @@ wxMenu* BuildNoteMenu()
     menu->AppendCheckItem(ID_NOTE_ON_TOP, _("Always on top"));
     menu->AppendSeparator();
     wxMenuItem* next = menu->Append(ID_NOTE_NEXT, _("Next Note\tCtrl+Tab"));
-    // GTK refuses Ctrl+Tab as a menu accelerator, so wx drops the hint from
-    // the label; show it on the item's accelerator label instead. The key
-    // itself works through the note's accelerator table.
-    if (GtkWidget* label = gtk_bin_get_child(GTK_BIN(next->GetMenuItem())); label && GTK_IS_ACCEL_LABEL(label))
-        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(label), GDK_KEY_Tab, GDK_CONTROL_MASK);
+    // The key itself works through the note's accelerator table.
+    ShowCtrlTabOnMenuItem(next);
     menu->AppendSeparator();
     menu->AppendCheckItem(ID_NOTE_MINIMIZE, _("Minimize"));
     menu->Append(ID_NOTE_MARK_HIDDEN, _("Mark Hidden\tAlt+Q"));
@@ -120,7 +117,8 @@ void NoteWidget::OnCharHook(wxKeyEvent& event)
     // accelerators do on other desktops.
     const wxAcceleratorTable* table = GetAcceleratorTable();
     const int id = table && table->IsOk() ? table->GetCommand(event) : -1;
-    if (id == -1 || (g_noteFrame && g_noteFrame->m_endingSession)) {
+    const NoteHost* host = GetNoteHost();
+    if (id == -1 || (host && host->IsEndingSession())) {
         event.Skip();
         return;
     }
@@ -175,8 +173,8 @@ void NoteWidget::OnMenuCommand(wxCommandEvent& event)
     switch (event.GetId()) {
     case ID_NOTE_SHOW_MENU: ShowNoteMenu(); break;
     case ID_NOTE_NEXT:
-        if (g_noteFrame)
-            g_noteFrame->FocusNextNote(this, 1);
+        if (NoteHost* host = GetNoteHost())
+            host->FocusNextNote(this, 1);
         break;
     case ID_NOTE_TRASH: Trash(); break;
     case ID_NOTE_ON_TOP: SetAlwaysOnTop(!m_onTop); break;
@@ -236,7 +234,8 @@ void NoteWidget::Trash()
             return;
     }
     if (!m_fileName.empty()) {
-        const wxString dir = g_noteFrame ? g_noteFrame->m_notesDir : wxString();
+        const NoteHost* host = GetNoteHost();
+        const wxString dir = host ? host->NotesDir() : wxString();
         if (!wxDirExists(dir))
             return;
         // The full path, not the working directory: that is process-wide state.
@@ -279,9 +278,9 @@ bool NoteWidget::Destroy()
         return true;
     m_destroyPending = true;
     m_autosaveTimer.Stop();
-    if (g_noteFrame) {
-        g_noteFrame->SetAlarm(this, 0);
-        g_noteFrame->UnregisterNote(this);
+    if (NoteHost* host = GetNoteHost()) {
+        host->SetAlarm(this, 0);
+        host->UnregisterNote(this);
     }
     Hide();
     for (wxWindow* child : GetChildren())

@@ -19,17 +19,17 @@
 
 #include "common/note_file.h"
 #include "common/note_names.h"
-#include "common/platform/accessible_text.h"
-#include "common/platform/rich_text_body.h"
-#include "common/platform/wx_text.h"
-#include "vellumo/core/note_frame.h"
+#include "platform/accessible_text.h"
+#include "platform/screen_areas.h"
+#include "platform/window_hiding.h"
+#include "platform/window_place.h"
+#include "platform/window_raise.h"
 #include "vellumo/note/fixed_resolution_dc.h"
-#include "vellumo/note/screen_areas.h"
+#include "vellumo/note/note_host.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
-#include "vellumo/note/window_hiding.h"
-#include "vellumo/note/window_place.h"
-#include "vellumo/note/window_raise.h"
+#include "wxcommon/rich_text_body.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 
@@ -86,7 +86,15 @@ Rgb ToRgb(const wxColour& c)
 
 wxString NotesDir()
 {
-    return g_noteFrame ? g_noteFrame->m_notesDir : wxString();
+    const NoteHost* host = GetNoteHost();
+    return host ? host->NotesDir() : wxString();
+}
+
+/// True when a problem with the file at path is news to the host (or there is no host to ask).
+bool FirstReportOf(const wxString& path)
+{
+    NoteHost* host = GetNoteHost();
+    return !host || host->FirstReportOf(path);
 }
 
 wxString JoinPath(const wxString& dir, const wxString& name)
@@ -234,10 +242,10 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
 
 NoteWidget::~NoteWidget()
 {
-    if (g_noteFrame) {
+    if (NoteHost* host = GetNoteHost()) {
         // A later note may be built at this address: it must not inherit this alarm.
-        g_noteFrame->SetAlarm(this, 0);
-        g_noteFrame->UnregisterNote(this);
+        host->SetAlarm(this, 0);
+        host->UnregisterNote(this);
     }
 }
 
@@ -672,7 +680,8 @@ wxString NoteWidget::MakeFileName()
         const wxString n = wxString::FromUTF8(candidate);
         if (wxFileName::Exists(JoinPath(dir, n)))
             return true;
-        return g_noteFrame && g_noteFrame->IsFileNameInUse(n);
+        const NoteHost* host = GetNoteHost();
+        return host && host->IsFileNameInUse(n);
     });
     return wxString::FromUTF8(name);
 }
@@ -691,12 +700,12 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
         break;
     case NoteReadResult::CannotOpen:
         // Said once per file and run: the Manager's every change reloads all notes.
-        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+        if (FirstReportOf(path))
             wxLogError(_("Cannot open the note file at:\n%s"), path);
         Destroy();
         return LOAD_UNREADABLE;
     case NoteReadResult::CannotRead:
-        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+        if (FirstReportOf(path))
             wxLogError(_("Error reading data file at:\n%s"), path);
         Destroy();
         return LOAD_UNREADABLE;
@@ -713,7 +722,8 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     m_expandedHeight = h.height;
     m_customTitle = h.HasFlag(NOTE_FLAG_CUSTOM_TITLE);
     m_alarmTime = h.alarmTime;
-    m_alarmDue = g_noteFrame && !g_noteFrame->SetAlarm(this, m_alarmTime);
+    NoteHost* host = GetNoteHost();
+    m_alarmDue = host && !host->SetAlarm(this, m_alarmTime);
     m_repeatCount = h.repeatCount;
     m_repeatUnit = static_cast<std::uint8_t>(h.RepeatUnitValue());
 
@@ -736,12 +746,12 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
         m_body->SetEditable(true);
     if (!SetBodyXml(ToWx(file.body))) {
         ShowUnreadableBody(file.body);
-        if (!g_noteFrame || g_noteFrame->FirstReportOf(path))
+        if (FirstReportOf(path))
             wxLogError(_("The text of the note \"%s\" cannot be read. The note is read-only, and its file keeps "
                          "the text exactly as it is:\n%s"),
                        GetTitleLabel(), path);
-    } else if (g_noteFrame) {
-        g_noteFrame->ForgetReportOf(path);
+    } else if (host) {
+        host->ForgetReportOf(path);
     }
 
     RearmRepeatingAlarm();
@@ -1049,8 +1059,9 @@ void NoteWidget::ShowButtons(bool show)
 
 void NoteWidget::OnActivate(wxActivateEvent& event)
 {
-    const bool keepTransparency = g_noteFrame && g_noteFrame->m_keepTransparency;
-    const bool buttonsVisible = g_noteFrame && g_noteFrame->m_buttonsVisible;
+    const NoteHost* host = GetNoteHost();
+    const bool keepTransparency = host && host->KeepsTransparency();
+    const bool buttonsVisible = host && host->ShowsButtonsAlways();
     if (event.GetActive()) {
         if (!m_body && !IsBeingDeleted()) {
             GetBody();

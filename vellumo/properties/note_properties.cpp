@@ -30,10 +30,10 @@
 
 #include "common/alarm_math.h"
 #include "common/note_file.h"
-#include "common/platform/wx_text.h"
 #include "common/template_names.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
 
 namespace {
 

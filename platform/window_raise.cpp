@@ -1,5 +1,5 @@
 // Raising, activating, showing without the focus, keeping above others and on every workspace: top-level windows through GDK.
-#include "vellumo/note/window_raise.h"
+#include "platform/window_raise.h"
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>

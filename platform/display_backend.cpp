@@ -1,5 +1,5 @@
 // Which display system the toolkit talks to.
-#include "common/platform/display_backend.h"
+#include "platform/display_backend.h"
 
 #include <cstdlib>
 

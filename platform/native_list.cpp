@@ -1,5 +1,5 @@
 // What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach.
-#include "common/platform/native_list.h"
+#include "platform/native_list.h"
 
 #include <algorithm>
 

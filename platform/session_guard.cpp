@@ -1,9 +1,10 @@
 // Saving everything when the session ends: termination signals and a lost display.
-#include "vellumo/core/session_guard.h"
+#include "platform/session_guard.h"
 
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
+#include <utility>
 
 // wx first: the X11 headers define macros (None, Status) that clash with it.
 #include <wx/app.h>
@@ -14,9 +15,9 @@
 #include <gdk/gdkx.h>
 #include <X11/Xlib.h>
 
-#include "vellumo/core/note_frame.h"
-
 namespace {
+
+SessionEndActions g_actions;
 
 /// How long pending input may take at a termination signal before the notes are saved.
 constexpr gint64 PENDING_INPUT_LIMIT_US = 500 * 1000;
@@ -51,21 +52,22 @@ gboolean OnTerminationSignal(gpointer)
     static bool shuttingDown = false;
     if (shuttingDown)
         return G_SOURCE_CONTINUE;
-    if (!g_noteFrame)
+    if (!g_actions.begin || !g_actions.begin())
         _exit(0);  // no notes yet, or all of them written and gone
     shuttingDown = true;
-    g_noteFrame->m_endingSession = true;
     HandlePendingInput();
     // A dialog, message box or menu runs a loop of its own (a wx one, or a
     // plain GTK one for native message boxes) with our handlers below it on
     // the stack: tearing windows down under it is not safe, and the program
     // would stay until the box is answered. Save and leave.
     if (g_main_depth() > 1) {
-        g_noteFrame->SaveAllQuietly();
+        if (g_actions.saveQuietly)
+            g_actions.saveQuietly();
         fflush(nullptr);
         _exit(0);
     }
-    g_noteFrame->ShutdownNow();
+    if (g_actions.shutDown)
+        g_actions.shutDown();
     // The windows go at the next idle time; nothing else may wake the loop.
     wxWakeUpIdle();
     return G_SOURCE_CONTINUE;
@@ -76,15 +78,16 @@ gboolean OnTerminationSignal(gpointer)
 // all in memory, so they can still be written.
 int OnDisplayLost(Display*)
 {
-    if (g_noteFrame)
-        g_noteFrame->SaveAllQuietly();
+    if (g_actions.saveQuietly)
+        g_actions.saveQuietly();
     _exit(0);
 }
 
 } // namespace
 
-void InstallSessionGuard()
+void InstallSessionGuard(SessionEndActions actions)
 {
+    g_actions = std::move(actions);
     for (int sig : {SIGTERM, SIGINT, SIGHUP})
         g_unix_signal_add(sig, OnTerminationSignal, nullptr);
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))

@@ -12,7 +12,7 @@
 /// nobody else may enter, otherwise the directory "runtime" (mode 0700, made when
 /// missing) inside userDataDir. Empty when neither is usable or the path is too
 /// long for a socket address.
-std::string UpdateChannelPath(const std::string& userDataDir);
+std::string ReloadChannelPath(const std::string& userDataDir);
 
 /// True when the process at the other end of the connected Unix-domain socket fd
 /// runs as uid (kernel-supplied peer credentials).
@@ -21,13 +21,13 @@ bool PeerHasUid(int fd, uid_t uid);
 /// The note program's end: accepts reload requests on the GUI thread, from the
 /// default GLib main context, so also while a modal dialog or a menu runs its own
 /// loop. Each request runs onReload once and is then answered.
-class UpdateReceiver {
+class ReloadReceiver {
 public:
     /// Only peers running as allowedUid are served; others are disconnected unanswered.
-    explicit UpdateReceiver(std::function<void()> onReload, uid_t allowedUid = geteuid());
-    ~UpdateReceiver();
-    UpdateReceiver(const UpdateReceiver&) = delete;
-    UpdateReceiver& operator=(const UpdateReceiver&) = delete;
+    explicit ReloadReceiver(std::function<void()> onReload, uid_t allowedUid = geteuid());
+    ~ReloadReceiver();
+    ReloadReceiver(const ReloadReceiver&) = delete;
+    ReloadReceiver& operator=(const ReloadReceiver&) = delete;
 
     /// Starts listening at path, replacing whatever non-directory is there (a socket
     /// left by a crashed run; a symbolic link is removed, never followed).
@@ -40,7 +40,7 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-enum class UpdateSendResult {
+enum class ReloadSendResult {
     Done,        ///< the receiver reloaded and answered
     NoReceiver,  ///< nothing listens there: no note program runs
     Refused,     ///< the receiver hung up without an answer
@@ -50,23 +50,23 @@ enum class UpdateSendResult {
 /// Asks for a reload and waits for the answer, at most timeoutSeconds for the
 /// connection (also while the receiver's backlog is full) and as long again for
 /// the answer.
-UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds = 5);
+ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeconds = 5);
 
 /// The Manager's end: hands reload requests over without waiting for the
 /// reload, so a note program that is stopped or busy never holds up the caller.
 /// A request the receiver cannot take yet (its backlog is full) is retried from
 /// the default GLib main context; requests posted meanwhile ride along with it,
 /// since one reload covers every change made before it.
-class UpdatePoster {
+class ReloadPoster {
 public:
-    using Outcome = std::function<void(UpdateSendResult)>;
+    using Outcome = std::function<void(ReloadSendResult)>;
 
     /// onOutcome hears how each delivery ended: Done once the request is
     /// written, NoReceiver, or TimedOut after retrying for retrySeconds.
-    explicit UpdatePoster(Outcome onOutcome = {}, unsigned retrySeconds = 30);
-    ~UpdatePoster();
-    UpdatePoster(const UpdatePoster&) = delete;
-    UpdatePoster& operator=(const UpdatePoster&) = delete;
+    explicit ReloadPoster(Outcome onOutcome = {}, unsigned retrySeconds = 30);
+    ~ReloadPoster();
+    ReloadPoster(const ReloadPoster&) = delete;
+    ReloadPoster& operator=(const ReloadPoster&) = delete;
 
     void Post(const std::string& path);
     /// True while a request waits for room at the receiver.

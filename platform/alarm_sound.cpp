@@ -1,5 +1,5 @@
 // The alarm sound: plays a sound file once, in the background, through the desktop's sound service.
-#include "vellumo/note/alarm_sound.h"
+#include "platform/alarm_sound.h"
 
 #include <cstdint>
 #include <utility>

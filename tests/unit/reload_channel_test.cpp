@@ -16,7 +16,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "common/platform/update_channel.h"
+#include "common/reload/reload_channel.h"
 #include "tests/unit/test_files.h"
 
 namespace fs = std::filesystem;
@@ -26,9 +26,9 @@ namespace {
 
 /// Runs the sender on a thread of its own while this thread serves the default
 /// main context, as the note program's GUI thread does.
-UpdateSendResult SendWhileServing(const std::string& path, unsigned timeoutSeconds = 5)
+ReloadSendResult SendWhileServing(const std::string& path, unsigned timeoutSeconds = 5)
 {
-    auto sent = std::async(std::launch::async, [&] { return SendUpdateRequest(path, timeoutSeconds); });
+    auto sent = std::async(std::launch::async, [&] { return SendReloadRequest(path, timeoutSeconds); });
     while (sent.wait_for(0ms) != std::future_status::ready)
         g_main_context_iteration(nullptr, FALSE);
     return sent.get();
@@ -72,13 +72,13 @@ private:
 
 } // namespace
 
-TEST(UpdateChannel, RequestRunsTheReloadOnTheServingThreadThenAnswers)
+TEST(ReloadChannel, RequestRunsTheReloadOnTheServingThreadThenAnswers)
 {
     TempDir dir;
     const std::string path = dir.File("channel");
     int reloads = 0;
     std::thread::id reloadThread;
-    UpdateReceiver receiver([&] {
+    ReloadReceiver receiver([&] {
         ++reloads;
         reloadThread = std::this_thread::get_id();
     });
@@ -86,73 +86,73 @@ TEST(UpdateChannel, RequestRunsTheReloadOnTheServingThreadThenAnswers)
     EXPECT_TRUE(S_ISSOCK(Mode(path)));
     EXPECT_EQ(Mode(path) & 077, 0u);
 
-    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
-    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
+    EXPECT_EQ(SendWhileServing(path), ReloadSendResult::Done);
+    EXPECT_EQ(SendWhileServing(path), ReloadSendResult::Done);
     EXPECT_EQ(reloads, 2);
     EXPECT_EQ(reloadThread, std::this_thread::get_id());
 }
 
-TEST(UpdateChannel, WithoutAReceiverTheSenderReturnsAtOnce)
+TEST(ReloadChannel, WithoutAReceiverTheSenderReturnsAtOnce)
 {
     TempDir dir;
     const int stale = BindSocket(dir.File("stale"), false);
     close(stale);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendUpdateRequest(dir.File("missing")), UpdateSendResult::NoReceiver);
-    EXPECT_EQ(SendUpdateRequest(dir.File("stale")), UpdateSendResult::NoReceiver);
-    EXPECT_EQ(SendUpdateRequest(""), UpdateSendResult::NoReceiver);
+    EXPECT_EQ(SendReloadRequest(dir.File("missing")), ReloadSendResult::NoReceiver);
+    EXPECT_EQ(SendReloadRequest(dir.File("stale")), ReloadSendResult::NoReceiver);
+    EXPECT_EQ(SendReloadRequest(""), ReloadSendResult::NoReceiver);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
 }
 
-TEST(UpdateChannel, ReceiverThatNeverAnswersCostsTheSenderOnlyItsTimeout)
+TEST(ReloadChannel, ReceiverThatNeverAnswersCostsTheSenderOnlyItsTimeout)
 {
     TempDir dir;
     const int hung = BindSocket(dir.File("hung"), true);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendUpdateRequest(dir.File("hung"), 1), UpdateSendResult::TimedOut);
+    EXPECT_EQ(SendReloadRequest(dir.File("hung"), 1), ReloadSendResult::TimedOut);
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_GE(waited, 900ms);
     EXPECT_LT(waited, 3s);
     close(hung);
 }
 
-TEST(UpdateChannel, BurstWhileTheReceiverIsBusyIsServedWhole)
+TEST(ReloadChannel, BurstWhileTheReceiverIsBusyIsServedWhole)
 {
     TempDir dir;
     const std::string path = dir.File("channel");
     int reloads = 0;
-    UpdateReceiver receiver([&] { ++reloads; });
+    ReloadReceiver receiver([&] { ++reloads; });
     ASSERT_TRUE(receiver.Listen(path));
 
     // Many requests while the receiver's thread is busy elsewhere (or the
     // program stopped): they queue up instead of being turned away.
     constexpr int senders = 40;
-    std::vector<std::future<UpdateSendResult>> sent;
+    std::vector<std::future<ReloadSendResult>> sent;
     for (int i = 0; i < senders; ++i)
-        sent.push_back(std::async(std::launch::async, [&] { return SendUpdateRequest(path, 10); }));
+        sent.push_back(std::async(std::launch::async, [&] { return SendReloadRequest(path, 10); }));
     std::this_thread::sleep_for(300ms);  // the receiver does not run meanwhile
 
     for (auto& s : sent) {
         while (s.wait_for(0ms) != std::future_status::ready)
             g_main_context_iteration(nullptr, FALSE);
-        EXPECT_EQ(s.get(), UpdateSendResult::Done);
+        EXPECT_EQ(s.get(), ReloadSendResult::Done);
     }
     EXPECT_GE(reloads, 1);
 }
 
-TEST(UpdateChannel, PosterHandsOverWithoutWaitingAndRetriesWhileTheBacklogIsFull)
+TEST(ReloadChannel, PosterHandsOverWithoutWaitingAndRetriesWhileTheBacklogIsFull)
 {
     TempDir dir;
     const int stopped = BindSocket(dir.File("stopped"), true);  // backlog 4, never accepts
-    std::vector<UpdateSendResult> outcomes;
-    UpdatePoster poster([&](UpdateSendResult r) { outcomes.push_back(r); });
+    std::vector<ReloadSendResult> outcomes;
+    ReloadPoster poster([&](ReloadSendResult r) { outcomes.push_back(r); });
 
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i)
         poster.Post(dir.File("stopped"));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
     // The backlog takes five; the sixth waits for room and the other four ride along with it.
-    EXPECT_EQ(outcomes, std::vector<UpdateSendResult>(5, UpdateSendResult::Done));
+    EXPECT_EQ(outcomes, std::vector<ReloadSendResult>(5, ReloadSendResult::Done));
     EXPECT_TRUE(poster.IsPending());
 
     int requests = 0;
@@ -168,21 +168,21 @@ TEST(UpdateChannel, PosterHandsOverWithoutWaitingAndRetriesWhileTheBacklogIsFull
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(requests, 6);
-    EXPECT_EQ(outcomes, std::vector<UpdateSendResult>(6, UpdateSendResult::Done));
+    EXPECT_EQ(outcomes, std::vector<ReloadSendResult>(6, ReloadSendResult::Done));
     close(stopped);
 
     // Nothing listening: said at once, nothing left pending.
     poster.Post(dir.File("missing"));
-    EXPECT_EQ(outcomes.back(), UpdateSendResult::NoReceiver);
+    EXPECT_EQ(outcomes.back(), ReloadSendResult::NoReceiver);
     EXPECT_FALSE(poster.IsPending());
 }
 
-TEST(UpdateChannel, PosterGivesUpWhenTheBacklogStaysFull)
+TEST(ReloadChannel, PosterGivesUpWhenTheBacklogStaysFull)
 {
     TempDir dir;
     const int stopped = BindSocket(dir.File("stopped"), true);
-    std::vector<UpdateSendResult> outcomes;
-    UpdatePoster poster([&](UpdateSendResult r) { outcomes.push_back(r); }, 1);
+    std::vector<ReloadSendResult> outcomes;
+    ReloadPoster poster([&](ReloadSendResult r) { outcomes.push_back(r); }, 1);
     for (int i = 0; i < 6; ++i)
         poster.Post(dir.File("stopped"));
     ASSERT_TRUE(poster.IsPending());
@@ -190,11 +190,11 @@ TEST(UpdateChannel, PosterGivesUpWhenTheBacklogStaysFull)
     while (poster.IsPending() && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, TRUE);
     ASSERT_FALSE(outcomes.empty());
-    EXPECT_EQ(outcomes.back(), UpdateSendResult::TimedOut);
+    EXPECT_EQ(outcomes.back(), ReloadSendResult::TimedOut);
     close(stopped);
 }
 
-TEST(UpdateChannel, StaleSocketOrLinkIsReplacedWithoutTouchingWhatALinkNames)
+TEST(ReloadChannel, StaleSocketOrLinkIsReplacedWithoutTouchingWhatALinkNames)
 {
     TempDir dir;
     const int stale = BindSocket(dir.File("stale"), false);
@@ -205,36 +205,36 @@ TEST(UpdateChannel, StaleSocketOrLinkIsReplacedWithoutTouchingWhatALinkNames)
 
     for (const char* name : {"stale", "link"}) {
         int reloads = 0;
-        UpdateReceiver receiver([&] { ++reloads; });
+        ReloadReceiver receiver([&] { ++reloads; });
         ASSERT_TRUE(receiver.Listen(dir.File(name))) << name;
-        EXPECT_EQ(SendWhileServing(dir.File(name)), UpdateSendResult::Done) << name;
+        EXPECT_EQ(SendWhileServing(dir.File(name)), ReloadSendResult::Done) << name;
         EXPECT_EQ(reloads, 1) << name;
     }
     EXPECT_EQ(ReadBytes(dir.File("target")), (Bytes{'k', 'e', 'e', 'p'}));
-    UpdateReceiver refused([] {});
+    ReloadReceiver refused([] {});
     EXPECT_FALSE(refused.Listen(dir.File("directory")));
     EXPECT_TRUE(fs::is_directory(dir.File("directory")));
 }
 
-TEST(UpdateChannel, ClosingReceiverRemovesOnlyItsOwnSocket)
+TEST(ReloadChannel, ClosingReceiverRemovesOnlyItsOwnSocket)
 {
     TempDir dir;
     const std::string path = dir.File("channel");
     {
-        UpdateReceiver receiver([] {});
+        ReloadReceiver receiver([] {});
         ASSERT_TRUE(receiver.Listen(path));
     }
     EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
 
-    auto first = std::make_unique<UpdateReceiver>([] {});
+    auto first = std::make_unique<ReloadReceiver>([] {});
     ASSERT_TRUE(first->Listen(path));
-    UpdateReceiver second([] {});
+    ReloadReceiver second([] {});
     ASSERT_TRUE(second.Listen(path));  // a later run takes the name over
     first.reset();
-    EXPECT_EQ(SendWhileServing(path), UpdateSendResult::Done);
+    EXPECT_EQ(SendWhileServing(path), ReloadSendResult::Done);
 }
 
-TEST(UpdateChannel, PeerOfAnotherUserIsRefused)
+TEST(ReloadChannel, PeerOfAnotherUserIsRefused)
 {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
@@ -245,13 +245,13 @@ TEST(UpdateChannel, PeerOfAnotherUserIsRefused)
 
     TempDir dir;
     int reloads = 0;
-    UpdateReceiver receiver([&] { ++reloads; }, geteuid() + 1);
+    ReloadReceiver receiver([&] { ++reloads; }, geteuid() + 1);
     ASSERT_TRUE(receiver.Listen(dir.File("channel")));
-    EXPECT_EQ(SendWhileServing(dir.File("channel")), UpdateSendResult::Refused);
+    EXPECT_EQ(SendWhileServing(dir.File("channel")), ReloadSendResult::Refused);
     EXPECT_EQ(reloads, 0);
 }
 
-TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
+TEST(ReloadChannel, SocketLivesInAPrivateDirectory)
 {
     TempDir dir;
     const std::string data = dir.File("data/Vellumo");
@@ -260,7 +260,7 @@ TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
     chmod(dir.File("run").c_str(), 0700);
     {
         EnvironmentVariable runtime("XDG_RUNTIME_DIR", (dir.File("run") + "/").c_str());
-        EXPECT_EQ(UpdateChannelPath(data), dir.File("run") + "/CorvelVellumoUPDATE");
+        EXPECT_EQ(ReloadChannelPath(data), dir.File("run") + "/CorvelVellumoUPDATE");
         EXPECT_FALSE(fs::exists(data));
     }
 
@@ -269,7 +269,7 @@ TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
     chmod(dir.File("run").c_str(), 0755);
     for (const char* runtimeDir : {dir.File("run").c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
         EnvironmentVariable runtime("XDG_RUNTIME_DIR", runtimeDir);
-        EXPECT_EQ(UpdateChannelPath(data), data + "/runtime/CorvelVellumoUPDATE");
+        EXPECT_EQ(ReloadChannelPath(data), data + "/runtime/CorvelVellumoUPDATE");
         EXPECT_EQ(Mode(data + "/runtime") & 0777, 0700u);
         chmod((data + "/runtime").c_str(), 0755);
     }
@@ -279,19 +279,19 @@ TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
     fs::remove(data + "/runtime");
     fs::create_directory(dir.File("elsewhere"));
     fs::create_directory_symlink(dir.File("elsewhere"), data + "/runtime");
-    EXPECT_EQ(UpdateChannelPath(data), "");
+    EXPECT_EQ(ReloadChannelPath(data), "");
     // Neither is a path too long for a socket address.
-    EXPECT_EQ(UpdateChannelPath(dir.File(std::string(120, 'x'))), "");
+    EXPECT_EQ(ReloadChannelPath(dir.File(std::string(120, 'x'))), "");
 }
 
 // Without a usable runtime directory this is the first thing that makes the
 // user data directory, before either program does.
-TEST(UpdateChannel, DataDirectoryItMakesIsPrivate)
+TEST(ReloadChannel, DataDirectoryItMakesIsPrivate)
 {
     TempDir dir;
     EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedUmask mask(022);
-    EXPECT_EQ(UpdateChannelPath(dir.File("share/Vellumo")), dir.File("share/Vellumo/runtime/CorvelVellumoUPDATE"));
+    EXPECT_EQ(ReloadChannelPath(dir.File("share/Vellumo")), dir.File("share/Vellumo/runtime/CorvelVellumoUPDATE"));
     EXPECT_EQ(ModeOf(dir.File("share")), 0700u);
     EXPECT_EQ(ModeOf(dir.File("share/Vellumo")), 0700u);
 }

@@ -1,5 +1,5 @@
 // The notification-area icon as a StatusNotifierItem, through libayatana-appindicator and GDBus.
-#include "common/platform/status_notifier_icon.h"
+#include "platform/status_notifier_icon.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,6 +1,6 @@
 // Loading a note body: expat reads the rich-text XML into the element tree that
 // wxRichTextXMLHandler imports, cut to the shape wxRichTextCtrl can lay out.
-#include "common/platform/rich_text_body.h"
+#include "wxcommon/rich_text_body.h"
 
 #include <algorithm>
 #include <climits>

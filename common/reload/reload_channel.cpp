@@ -5,7 +5,7 @@
 // menus), so requests are handled on the GUI thread at all those moments.
 // The protocol is one byte each way: the request, then the answer once the
 // reload has run.
-#include "common/platform/update_channel.h"
+#include "common/reload/reload_channel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -69,7 +69,7 @@ std::string PrivateDirectoryIn(const std::string& userDataDir)
 
 }  // namespace
 
-std::string UpdateChannelPath(const std::string& userDataDir)
+std::string ReloadChannelPath(const std::string& userDataDir)
 {
     std::string dir;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && IsPrivateDirectory(runtime, true))
@@ -100,14 +100,14 @@ namespace {
 
 /// One accepted connection, from its acceptance until it is answered or dropped.
 struct Request {
-    UpdateReceiver::Impl* receiver;  ///< null once the receiver is gone
+    ReloadReceiver::Impl* receiver;  ///< null once the receiver is gone
     GSocketConnection* connection;
     char byte = 0;
 };
 
 }  // namespace
 
-struct UpdateReceiver::Impl {
+struct ReloadReceiver::Impl {
     std::function<void()> onReload;
     uid_t allowedUid;
     GSocketService* service = nullptr;
@@ -124,7 +124,7 @@ struct UpdateReceiver::Impl {
     void Serve(Request* request);
 };
 
-void UpdateReceiver::Impl::Finish(Request* request, bool answer)
+void ReloadReceiver::Impl::Finish(Request* request, bool answer)
 {
     if (answer) {
         GOutputStream* out = g_io_stream_get_output_stream(G_IO_STREAM(request->connection));
@@ -141,7 +141,7 @@ void UpdateReceiver::Impl::Finish(Request* request, bool answer)
     delete request;
 }
 
-void UpdateReceiver::Impl::Serve(Request* request)
+void ReloadReceiver::Impl::Serve(Request* request)
 {
     waiting.push_back(request);
     // A request that arrives while a reload runs (in a nested main loop) is
@@ -160,7 +160,7 @@ void UpdateReceiver::Impl::Serve(Request* request)
     reloading = false;
 }
 
-gboolean UpdateReceiver::Impl::OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self)
+gboolean ReloadReceiver::Impl::OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self)
 {
     auto* impl = static_cast<Impl*>(self);
     GSocket* socket = g_socket_connection_get_socket(connection);
@@ -176,7 +176,7 @@ gboolean UpdateReceiver::Impl::OnIncoming(GSocketService*, GSocketConnection* co
     return TRUE;
 }
 
-void UpdateReceiver::Impl::OnRequestRead(GObject* stream, GAsyncResult* result, gpointer data)
+void ReloadReceiver::Impl::OnRequestRead(GObject* stream, GAsyncResult* result, gpointer data)
 {
     auto* request = static_cast<Request*>(data);
     const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
@@ -187,14 +187,14 @@ void UpdateReceiver::Impl::OnRequestRead(GObject* stream, GAsyncResult* result, 
     request->receiver->Serve(request);
 }
 
-UpdateReceiver::UpdateReceiver(std::function<void()> onReload, uid_t allowedUid)
+ReloadReceiver::ReloadReceiver(std::function<void()> onReload, uid_t allowedUid)
     : m_impl(std::make_unique<Impl>())
 {
     m_impl->onReload = std::move(onReload);
     m_impl->allowedUid = allowedUid;
 }
 
-UpdateReceiver::~UpdateReceiver()
+ReloadReceiver::~ReloadReceiver()
 {
     for (Request* r : m_impl->live)
         r->receiver = nullptr;
@@ -210,7 +210,7 @@ UpdateReceiver::~UpdateReceiver()
     }
 }
 
-bool UpdateReceiver::Listen(const std::string& path)
+bool ReloadReceiver::Listen(const std::string& path)
 {
     if (m_impl->service || !FitsSocketAddress(path))
         return false;
@@ -243,7 +243,7 @@ bool UpdateReceiver::Listen(const std::string& path)
     return true;
 }
 
-bool UpdateReceiver::IsListening() const
+bool ReloadReceiver::IsListening() const
 {
     return m_impl->service != nullptr;
 }
@@ -255,24 +255,24 @@ namespace {
 
 /// Connects a new socket to path. A Unix-domain connect fails at once (would
 /// block) while the listener's backlog is full; that is reported as TimedOut.
-UpdateSendResult Connect(const std::string& path, unsigned timeoutSeconds, GSocket*& out)
+ReloadSendResult Connect(const std::string& path, unsigned timeoutSeconds, GSocket*& out)
 {
     out = nullptr;
     if (!FitsSocketAddress(path))
-        return UpdateSendResult::NoReceiver;
+        return ReloadSendResult::NoReceiver;
     GSocket* socket = g_socket_new(G_SOCKET_FAMILY_UNIX, G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr);
     if (!socket)
-        return UpdateSendResult::NoReceiver;
+        return ReloadSendResult::NoReceiver;
     g_socket_set_timeout(socket, timeoutSeconds);
     GError* error = nullptr;
     GSocketAddress* address = g_unix_socket_address_new(path.c_str());
     const gboolean connected = g_socket_connect(socket, address, nullptr, &error);
     g_object_unref(address);
-    UpdateSendResult result = UpdateSendResult::Done;
+    ReloadSendResult result = ReloadSendResult::Done;
     if (!connected) {
         const bool full = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
                           g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK);
-        result = full ? UpdateSendResult::TimedOut : UpdateSendResult::NoReceiver;
+        result = full ? ReloadSendResult::TimedOut : ReloadSendResult::NoReceiver;
         g_socket_close(socket, nullptr);
         g_object_unref(socket);
     } else {
@@ -290,28 +290,28 @@ void CloseSocket(GSocket* socket)
 
 }  // namespace
 
-UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeconds)
+ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeconds)
 {
     GSocket* socket = nullptr;
-    UpdateSendResult result = Connect(path, timeoutSeconds, socket);
+    ReloadSendResult result = Connect(path, timeoutSeconds, socket);
     const gint64 deadline = g_get_monotonic_time() + gint64{timeoutSeconds} * G_USEC_PER_SEC;
-    while (result == UpdateSendResult::TimedOut && g_get_monotonic_time() < deadline) {
+    while (result == ReloadSendResult::TimedOut && g_get_monotonic_time() < deadline) {
         g_usleep(RETRY_INTERVAL_MS * 1000);
         result = Connect(path, timeoutSeconds, socket);
     }
     if (!socket)
         return result;
 
-    result = UpdateSendResult::Refused;
+    result = ReloadSendResult::Refused;
     GError* error = nullptr;
     const char request = REQUEST_RELOAD;
     char answer = 0;
     if (g_socket_send(socket, &request, 1, nullptr, &error) == 1) {
         const gssize n = g_socket_receive(socket, &answer, 1, nullptr, &error);
         if (n == 1 && answer == ANSWER_DONE)
-            result = UpdateSendResult::Done;
+            result = ReloadSendResult::Done;
         else if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT))
-            result = UpdateSendResult::TimedOut;
+            result = ReloadSendResult::TimedOut;
     }
     g_clear_error(&error);
     CloseSocket(socket);
@@ -321,7 +321,7 @@ UpdateSendResult SendUpdateRequest(const std::string& path, unsigned timeoutSeco
 // ---------------------------------------------------------------------------
 // Poster
 
-struct UpdatePoster::Impl {
+struct ReloadPoster::Impl {
     Outcome onOutcome;
     unsigned retrySeconds;
     std::string path;
@@ -333,18 +333,18 @@ struct UpdatePoster::Impl {
     static gboolean OnRetry(gpointer self);
 };
 
-bool UpdatePoster::Impl::Attempt()
+bool ReloadPoster::Impl::Attempt()
 {
     GSocket* socket = nullptr;
-    UpdateSendResult result = Connect(path, 1, socket);
-    if (result == UpdateSendResult::TimedOut && g_get_monotonic_time() < deadline)
+    ReloadSendResult result = Connect(path, 1, socket);
+    if (result == ReloadSendResult::TimedOut && g_get_monotonic_time() < deadline)
         return false;
     if (socket) {
         // The request waits in the connection until the receiver reads it,
         // also after this end has closed; the receiver's answer is not awaited.
         const char request = REQUEST_RELOAD;
-        result = g_socket_send(socket, &request, 1, nullptr, nullptr) == 1 ? UpdateSendResult::Done
-                                                                            : UpdateSendResult::Refused;
+        result = g_socket_send(socket, &request, 1, nullptr, nullptr) == 1 ? ReloadSendResult::Done
+                                                                            : ReloadSendResult::Refused;
         CloseSocket(socket);
     }
     if (onOutcome)
@@ -352,7 +352,7 @@ bool UpdatePoster::Impl::Attempt()
     return true;
 }
 
-gboolean UpdatePoster::Impl::OnRetry(gpointer self)
+gboolean ReloadPoster::Impl::OnRetry(gpointer self)
 {
     auto* impl = static_cast<Impl*>(self);
     if (!impl->Attempt())
@@ -361,19 +361,19 @@ gboolean UpdatePoster::Impl::OnRetry(gpointer self)
     return G_SOURCE_REMOVE;
 }
 
-UpdatePoster::UpdatePoster(Outcome onOutcome, unsigned retrySeconds) : m_impl(std::make_unique<Impl>())
+ReloadPoster::ReloadPoster(Outcome onOutcome, unsigned retrySeconds) : m_impl(std::make_unique<Impl>())
 {
     m_impl->onOutcome = std::move(onOutcome);
     m_impl->retrySeconds = retrySeconds;
 }
 
-UpdatePoster::~UpdatePoster()
+ReloadPoster::~ReloadPoster()
 {
     if (m_impl->retrySource)
         g_source_remove(m_impl->retrySource);
 }
 
-void UpdatePoster::Post(const std::string& path)
+void ReloadPoster::Post(const std::string& path)
 {
     if (m_impl->retrySource && path == m_impl->path)
         return;  // the waiting request will ask for the same reload
@@ -387,7 +387,7 @@ void UpdatePoster::Post(const std::string& path)
         m_impl->retrySource = g_timeout_add(RETRY_INTERVAL_MS, Impl::OnRetry, m_impl.get());
 }
 
-bool UpdatePoster::IsPending() const
+bool ReloadPoster::IsPending() const
 {
     return m_impl->retrySource != 0;
 }

@@ -1,5 +1,5 @@
-// Where a top-level window really is, through GDK.
-#include "vellumo/note/window_place.h"
+// Where a top-level window really is, and moving it, through GDK and GTK.
+#include "platform/window_place.h"
 
 #include <gtk/gtk.h>
 #include <wx/gdicmn.h>
@@ -14,4 +14,10 @@ bool QueryScreenPosition(wxWindow* window, wxPoint& position)
     gdk_window_get_root_origin(gdkWindow, &x, &y);
     position = wxPoint(x, y);
     return true;
+}
+
+void MoveAtWindowSystem(wxWindow* window, const wxPoint& position)
+{
+    if (GtkWidget* widget = window->GetHandle(); widget && GTK_IS_WINDOW(widget))
+        gtk_window_move(GTK_WINDOW(widget), position.x, position.y);
 }

@@ -1,5 +1,5 @@
 // wxString to and from the UTF-16 code units stored in note files, and stored times as text.
-#include "common/platform/wx_text.h"
+#include "wxcommon/wx_text.h"
 
 #include <wx/datetime.h>
 

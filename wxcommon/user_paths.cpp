@@ -1,5 +1,5 @@
 // One wxStandardPaths for both programs: user data under $XDG_DATA_HOME/Vellumo.
-#include "common/platform/user_paths.h"
+#include "wxcommon/user_paths.h"
 
 #include <wx/app.h>
 #include <wx/filename.h>

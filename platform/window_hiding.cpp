@@ -1,5 +1,5 @@
 // Hidden top-level windows in GTK: the handlers its accessibility layer leaves on them, and their visibility.
-#include "vellumo/note/window_hiding.h"
+#include "platform/window_hiding.h"
 
 #include <atk/atk.h>
 #include <gtk/gtk.h>

@@ -1,5 +1,5 @@
 // Watching a directory for changes made by other programs, on the GUI thread, through GIO's file monitor.
-#include "common/platform/directory_watch.h"
+#include "platform/directory_watch.h"
 
 #include <gio/gio.h>
 

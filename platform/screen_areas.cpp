@@ -1,5 +1,5 @@
 // The connected displays, as GDK reports them, kept until they change.
-#include "vellumo/note/screen_areas.h"
+#include "platform/screen_areas.h"
 
 #include <optional>
 

@@ -1,5 +1,5 @@
 // What assistive technology (screen readers, through AT-SPI) is told about a window.
-#include "common/platform/accessible_text.h"
+#include "platform/accessible_text.h"
 
 #include <cstdlib>
 
