@@ -47,7 +47,10 @@
 #include "platform/directory_watch.h"
 #include "platform/toolbar_style.h"
 #include "platform/window_place.h"
+#include "wxcommon/colours.h"
+#include "wxcommon/delivered_images.h"
 #include "wxcommon/rich_text_body.h"
+#include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
 std::string g_reloadChannel;
@@ -59,32 +62,12 @@ constexpr int INFO_PANE_WIDTH = 200;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
 
-/// A delivered picture: program data directory + "/images/" + name + ".png".
-/// One that cannot be loaded becomes a transparent square of the given size, so
-/// the toolbars and the picture list still take it.
-wxBitmap GetBitmapResource(const wxString& name, int size)
-{
-    wxBitmap bitmap;
-    bitmap.LoadFile(wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png", wxBITMAP_TYPE_PNG);
-    if (bitmap.IsOk())
-        return bitmap;
-    wxImage blank(size, size);
-    blank.InitAlpha();
-    std::memset(blank.GetAlpha(), 0, static_cast<size_t>(size) * size);
-    return wxBitmap(blank);
-}
-
 /// The window icon is built into the program, never read from disk.
 wxIcon GetIconResource(const wxString& name)
 {
     if (name == WINDOW_ICON_NAME)
         return wxIcon(manager_xpm);
     return wxNullIcon;
-}
-
-wxColour FromRgb(const Rgb& c)
-{
-    return wxColour(c.r, c.g, c.b, wxALPHA_OPAQUE);
 }
 
 }  // namespace
@@ -228,7 +211,7 @@ void NotesManager::BuildControls()
     m_preview = new wxRichTextCtrl(panel, ID_PREVIEW, wxString(), wxDefaultPosition, wxDefaultSize,
                                    wxRE_MULTILINE | wxRE_READONLY | wxBORDER_STATIC, wxDefaultValidator, "text");
     m_preview->SetBackgroundColour(wxColour(255, 255, 0));
-    m_preview->SetFont(wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana"));
+    m_preview->SetFont(NoteBodyFont());
     row->Add(m_preview, 5, wxEXPAND | wxALL, 0);
 
     m_noteToolBar = new wxToolBar(panel, ID_NOTE_TOOLBAR, wxDefaultPosition, wxDefaultSize,
@@ -262,7 +245,7 @@ void NotesManager::BuildControls()
 
     auto* pictures = new wxImageList(16, 16, true);
     for (const char* name : {"note_menu", "note_menu_alarm", "note_menu_alarmt", "tools/s_hide"})
-        pictures->Add(GetBitmapResource(name, 16));
+        pictures->Add(LoadSkinBitmap(name, 16));
     m_list->AssignImageList(pictures, wxIMAGE_LIST_SMALL);
 
     m_list->InsertColumn(COLUMN_TITLE, _("Title"), wxLIST_FORMAT_LEFT, wxLIST_AUTOSIZE);
@@ -308,7 +291,7 @@ void NotesManager::AddMainTools()
         if (t.id == 0)
             m_mainToolBar->AddSeparator();
         else
-            m_mainToolBar->AddTool(t.id, wxGetTranslation(t.label), GetBitmapResource(t.picture, 24), wxNullBitmap,
+            m_mainToolBar->AddTool(t.id, wxGetTranslation(t.label), LoadSkinBitmap(t.picture, 24), wxNullBitmap,
                                    wxITEM_NORMAL, wxGetTranslation(t.shortHelp), wxGetTranslation(t.longHelp));
     }
     m_mainToolBar->EnableTool(ID_SEARCH, false);
@@ -320,10 +303,10 @@ void NotesManager::AddMainTools()
 
 void NotesManager::AddNoteTools()
 {
-    m_noteToolBar->AddTool(ID_SHOW_HIDE, _("Show/Hide"), GetBitmapResource("tools/s_showhide", 16), wxNullBitmap,
+    m_noteToolBar->AddTool(ID_SHOW_HIDE, _("Show/Hide"), LoadSkinBitmap("tools/s_showhide", 16), wxNullBitmap,
                            wxITEM_NORMAL, _("Toggle note's visibility"),
                            _("Toggle current note's visibility : Hidden/Visible"));
-    m_noteToolBar->AddTool(ID_RESET_POSITION, _("Reset Position"), GetBitmapResource("tools/s_reset_pos", 16),
+    m_noteToolBar->AddTool(ID_RESET_POSITION, _("Reset Position"), LoadSkinBitmap("tools/s_reset_pos", 16),
                            wxNullBitmap, wxITEM_NORMAL, _("Reset note's position"),
                            _("Reset current note's position to left-top corner of the screen"));
 }
@@ -449,8 +432,8 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
         if (m_entries.empty())
             SetInfoPage(wxString());
     } else {
-        const wxColour text = FromRgb(entry->note.header.textColour);
-        m_preview->SetBackgroundColour(FromRgb(entry->note.header.paperColour));
+        const wxColour text = ToWxColour(entry->note.header.textColour);
+        m_preview->SetBackgroundColour(ToWxColour(entry->note.header.paperColour));
         wxRichTextAttr style = m_preview->GetBasicStyle();
         style.SetTextColour(text);
         m_preview->SetBasicStyle(style);
@@ -652,11 +635,11 @@ bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long 
 bool NotesManager::WriteNoteEntry(NoteEntry& entry)
 {
     const NoteFile before = entry.note;
-    if (::WriteNoteEntry(entry, NowSeconds()) != WriteResult::Ok) {
+    if (StampAndWriteEntry(entry, NowSeconds()) != WriteResult::Ok) {
         // The file was left as it was (the write is crash-safe); so is the
         // entry's stamp and the lengths.
         entry.note = before;
-        wxLogError(_("Data save failed") + ": \"%s\"\n%s", ToWx(entry.note.title), PathToWx(entry.Path()));
+        wxLogError("%s", WriteFailureMessage(PathToWx(entry.Path()), ToWx(entry.note.title)));
         return false;
     }
     m_preview->DiscardEdits();
@@ -720,7 +703,7 @@ void NotesManager::ResetPosition()
     if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
                   wxYES_NO | wxICON_QUESTION))
         return;
-    ChangeFocusedNote(row, *entry, ::ResetPosition);
+    ChangeFocusedNote(row, *entry, ResetStoredPosition);
 }
 
 void NotesManager::DeleteNotes()

@@ -632,3 +632,8 @@ bool LoadRichTextBody(wxRichTextBuffer& buffer, const wxString& xml)
     buffer.UpdateRanges();
     return true;
 }
+
+wxFont NoteBodyFont()
+{
+    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana");
+}

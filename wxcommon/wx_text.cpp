@@ -2,6 +2,7 @@
 #include "wxcommon/wx_text.h"
 
 #include <wx/datetime.h>
+#include <wx/intl.h>
 
 #include "common/utf16.h"
 
@@ -25,5 +26,5 @@ std::string ToPath(const wxString& path)
 
 wxString FormatNoteTime(std::int32_t seconds)
 {
-    return wxDateTime(static_cast<time_t>(seconds)).Format("%d %b %Y, %I:%M %p");
+    return wxDateTime(static_cast<time_t>(seconds)).Format(_("%d %b %Y, %I:%M %p"));
 }

@@ -136,7 +136,7 @@ void ToggleHiddenFlag(NoteFileHeader& header)
     header.flags ^= NOTE_FLAG_HIDDEN;
 }
 
-void ResetPosition(NoteFileHeader& header)
+void ResetStoredPosition(NoteFileHeader& header)
 {
     header.x = 0;
     header.y = 0;
@@ -151,7 +151,7 @@ NoteReadResult RereadEntry(NoteEntry& entry)
     return result;
 }
 
-WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now)
+WriteResult StampAndWriteEntry(NoteEntry& entry, std::int32_t now)
 {
     entry.note.header.modified = now;
     return WriteNoteFile(entry.Path(), entry.note);

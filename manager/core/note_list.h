@@ -67,7 +67,7 @@ NotesListing ReadNotesDirectory(const std::string& dir);
 
 /// The header edits of the Manager's operations; every other byte stays as read.
 void ToggleHiddenFlag(NoteFileHeader& header);
-void ResetPosition(NoteFileHeader& header);
+void ResetStoredPosition(NoteFileHeader& header);
 
 /// Takes the note as it is on disk now; the entry changes only when the file
 /// can be read. An in-place change (the hidden mark, the position) starts from
@@ -77,7 +77,7 @@ NoteReadResult RereadEntry(NoteEntry& entry);
 
 /// Stamps modified with now and writes the entry to its file, crash-safely. The
 /// lengths and the time stay in the entry even when the write fails.
-WriteResult WriteNoteEntry(NoteEntry& entry, std::int32_t now);
+WriteResult StampAndWriteEntry(NoteEntry& entry, std::int32_t now);
 
 /// Size shown for a note: title and body length in UTF-16 code units.
 long NoteSizeInUnits(const NoteFile& note);

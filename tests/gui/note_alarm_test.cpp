@@ -8,6 +8,7 @@
 #include <wx/stdpaths.h>
 
 #include "platform/alarm_sound.h"
+#include "wxcommon/delivered_images.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
 #include "tests/support/scoped_time_zone.h"

@@ -137,8 +137,8 @@ TEST(NoteList, HeaderEditsChangeTheirFieldsAndStampTheWrite)
     const Bytes before = ReadBytes(entry.Path());
 
     ToggleHiddenFlag(entry.note.header);
-    ResetPosition(entry.note.header);
-    ASSERT_EQ(WriteNoteEntry(entry, 1'900'000'000), WriteResult::Ok);
+    ResetStoredPosition(entry.note.header);
+    ASSERT_EQ(StampAndWriteEntry(entry, 1'900'000'000), WriteResult::Ok);
     Bytes expected = Patched(before, 0, Bytes(8, 0));
     expected = Patched(expected, 16, {NOTE_FLAG_ON_TOP | NOTE_FLAG_HIDDEN | 0x80});
     expected = Patched(expected, 44, {0x00, 0xB3, 0x3F, 0x71});  // 1'900'000'000 little-endian
@@ -149,6 +149,6 @@ TEST(NoteList, HeaderEditsChangeTheirFieldsAndStampTheWrite)
 
     // A failed write keeps the stamp in the entry, for the next attempt.
     entry.directory = dir.File("missing");
-    EXPECT_EQ(WriteNoteEntry(entry, 1'900'000'100), WriteResult::CannotCreate);
+    EXPECT_EQ(StampAndWriteEntry(entry, 1'900'000'100), WriteResult::CannotCreate);
     EXPECT_EQ(entry.note.header.modified, 1'900'000'100);
 }

@@ -22,6 +22,7 @@
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
 unsigned int g_updateMessage = 0;
@@ -327,16 +328,9 @@ bool NoteFrame::WriteConfig(const wxString& path)
     config.buttonsVisible = m_buttonsVisible;
     config.keepTransparency = m_keepTransparency;
     config.defaultTemplate = FromWx(m_defaultTemplate);
-    switch (WriteConfigFile(ToPath(file), config)) {
-    case WriteResult::Ok:
+    if (WriteConfigFile(ToPath(file), config) == WriteResult::Ok)
         return true;
-    case WriteResult::CannotCreate:
-        wxLogError(_("Cannot create the file '%s'."), file);
-        return false;
-    case WriteResult::ShortWrite:
-        wxLogError(_("Data save failed"));
-        return false;
-    }
+    wxLogError("%s", WriteFailureMessage(file));
     return false;
 }
 

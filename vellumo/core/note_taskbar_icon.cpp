@@ -17,6 +17,9 @@
 
 namespace {
 constexpr int MAX_TEMPLATE_ITEMS = 100;
+static_assert(ID_TRAY_APP_TEMPLATES + MAX_TEMPLATE_ITEMS < ID_TRAY_USER_TEMPLATES &&
+                  ID_TRAY_USER_TEMPLATES + MAX_TEMPLATE_ITEMS <= ID_TRAY_TEMPLATES_LAST,
+              "every template item has an id of its range");
 
 /// The delivered tray pictures, PNG files named as icons are.
 wxString TrayIconDir()
@@ -60,7 +63,7 @@ private:
 wxBEGIN_EVENT_TABLE(NoteTaskBarIcon, wxTaskBarIcon)
     EVT_TASKBAR_LEFT_DOWN(NoteTaskBarIcon::OnLeftDown)
     EVT_MENU_RANGE(21000, 21999, NoteTaskBarIcon::OnMenuCommand)
-    EVT_MENU_RANGE(22000, 22999, NoteTaskBarIcon::OnTemplateCommand)
+    EVT_MENU_RANGE(ID_TRAY_APP_TEMPLATES, ID_TRAY_TEMPLATES_LAST, NoteTaskBarIcon::OnTemplateCommand)
 wxEND_EVENT_TABLE()
 
 NoteTaskBarIcon::NoteTaskBarIcon(NoteFrame* frame)

@@ -71,6 +71,10 @@ enum {
     ID_TRAY_HIDE_ALL = 21121,
     ID_TRAY_SHOW_ALL = 21122,
     ID_TRAY_BRING_TO_FRONT = 21123,
+    /// The delivered templates' items: this id is the submenu's first item.
     ID_TRAY_APP_TEMPLATES = 22000,
+    /// The user's templates' items, after the delivered ones.
     ID_TRAY_USER_TEMPLATES = 22500,
+    /// The last id the template items may take.
+    ID_TRAY_TEMPLATES_LAST = 22999,
 };

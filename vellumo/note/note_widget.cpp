@@ -28,7 +28,10 @@
 #include "vellumo/note/note_host.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
+#include "wxcommon/colours.h"
+#include "wxcommon/delivered_images.h"
 #include "wxcommon/rich_text_body.h"
+#include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
 namespace {
@@ -57,31 +60,9 @@ std::int32_t Now32()
     return static_cast<std::int32_t>(std::time(nullptr));
 }
 
-wxFont BodyFont()
-{
-    return wxFont(10, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Verdana");
-}
-
-/// Replaces the buffer's content with a rich-text XML document (nothing for an
-/// empty one); false if the document cannot be read.
-bool LoadXmlInto(wxRichTextBuffer& buffer, const wxString& xml)
-{
-    return LoadRichTextBody(buffer, xml);
-}
-
 wxColour Opaque(const wxColour& c)
 {
     return wxColour(c.Red(), c.Green(), c.Blue());
-}
-
-wxColour FromRgb(const Rgb& c)
-{
-    return wxColour(c.r, c.g, c.b);
-}
-
-Rgb ToRgb(const wxColour& c)
-{
-    return Rgb{c.Red(), c.Green(), c.Blue()};
 }
 
 wxString NotesDir()
@@ -123,41 +104,6 @@ wxSize ResolutionAt(const wxRect& window)
 
 } // namespace
 
-namespace {
-
-// Every note shows the same few skins; each PNG is decoded once and shared
-// (wxBitmap is reference counted).
-std::map<wxString, wxBitmap>& SkinCache()
-{
-    static std::map<wxString, wxBitmap> cache;
-    return cache;
-}
-
-// Frees the cached bitmaps while the toolkit is still up, not at static destruction.
-class SkinCacheModule : public wxModule {
-public:
-    bool OnInit() override { return true; }
-    void OnExit() override { SkinCache().clear(); }
-
-private:
-    wxDECLARE_DYNAMIC_CLASS(SkinCacheModule);
-};
-
-wxIMPLEMENT_DYNAMIC_CLASS(SkinCacheModule, wxModule);
-
-} // namespace
-
-wxBitmap LoadSkinBitmap(const wxString& name)
-{
-    auto& cache = SkinCache();
-    const auto found = cache.find(name);
-    if (found != cache.end())
-        return found->second;
-    const wxString path = wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png";
-    const wxBitmap bitmap(path, wxBITMAP_TYPE_PNG);
-    cache.emplace(name, bitmap);
-    return bitmap;
-}
 
 wxIMPLEMENT_DYNAMIC_CLASS(NoteWidget, wxFrame);
 
@@ -174,8 +120,8 @@ wxBEGIN_EVENT_TABLE(NoteWidget, wxFrame)
     EVT_BUTTON(ID_FORMAT_BUTTON, NoteWidget::OnFormatButton)
     EVT_MENU_RANGE(20000, 20999, NoteWidget::OnMenuCommand)
     EVT_CHAR_HOOK(NoteWidget::OnCharHook)
-    wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_TITLE_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
-    wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, ID_CORNER_GRIP, wxNotifyEventHandler(NoteWidget::OnGripEnd))
+    EVT_SIZEGRIP_END(ID_TITLE_GRIP, NoteWidget::OnGripEnd)
+    EVT_SIZEGRIP_END(ID_CORNER_GRIP, NoteWidget::OnGripEnd)
     EVT_MOVE(NoteWidget::OnMove)
     EVT_ACTIVATE(NoteWidget::OnActivate)
     EVT_SIZE(NoteWidget::OnSize)
@@ -293,7 +239,7 @@ void NoteWidget::BuildControls()
     // The base style and margins a wxRichTextCtrl gives its own buffer, so
     // that the text is laid out as the control will lay it out.
     wxRichTextAttr basic;
-    basic.SetFont(BodyFont());
+    basic.SetFont(NoteBodyFont());
     basic.SetTextColour(m_textColour);
     basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
     basic.SetLineSpacing(10);
@@ -434,8 +380,7 @@ void NoteWidget::SetTitleLabel(const wxString& title)
 void NoteWidget::ShowModifiedTime(std::int32_t time)
 {
     m_modified = time;
-    const wxDateTime when(static_cast<time_t>(time));
-    m_dateText->SetLabel(" " + when.Format(_("%d %b %Y, %I:%M %p")));
+    m_dateText->SetLabel(" " + FormatNoteTime(time));
 }
 
 void NoteWidget::SetMinimized(bool minimized)
@@ -545,7 +490,7 @@ void NoteWidget::CreateBody()
     const bool dirty = m_bodyDirty;
     m_body = new wxRichTextCtrl(this, ID_BODY, wxEmptyString, wxDefaultPosition, GetBodyArea().GetSize(),
                                 wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
-    m_body->SetFont(BodyFont());
+    m_body->SetFont(NoteBodyFont());
     m_body->SetBackgroundColour(m_paperColour);
     m_body->Bind(wxEVT_TEXT, &NoteWidget::OnBodyChanged, this);
     for (const auto& type : {wxEVT_RICHTEXT_CONTENT_INSERTED, wxEVT_RICHTEXT_CONTENT_DELETED,
@@ -618,7 +563,7 @@ wxString NoteWidget::GetBodyXml() const
 bool NoteWidget::SetBodyXml(const wxString& xml)
 {
     if (!m_body) {
-        const bool ok = LoadXmlInto(*m_bodyBuffer, xml);
+        const bool ok = LoadRichTextBody(*m_bodyBuffer, xml);
         if (!ok)
             m_bodyBuffer->ResetAndClearCommands();
         m_bodyLayoutWidth = -1;
@@ -631,7 +576,7 @@ bool NoteWidget::SetBodyXml(const wxString& xml)
     if (xml.empty()) {
         m_body->SetValue(wxString());
     } else {
-        ok = LoadXmlInto(m_body->GetBuffer(), xml);
+        ok = LoadRichTextBody(m_body->GetBuffer(), xml);
         if (!ok)
             m_body->SetValue(wxString());
         m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
@@ -735,9 +680,9 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetAlwaysOnTop(h.HasFlag(NOTE_FLAG_ON_TOP));
     SetOpacity(h.opacity, true);
 
-    SetBackgroundColour(FromRgb(h.paperColour));
-    SetForegroundColour(FromRgb(h.textColour));
-    SetTitleColour(FromRgb(h.titleColour));
+    SetBackgroundColour(ToWxColour(h.paperColour));
+    SetForegroundColour(ToWxColour(h.textColour));
+    SetTitleColour(ToWxColour(h.titleColour));
 
     SetTitleLabel(ToWx(file.title));
     m_bodyUnreadable = false;
@@ -854,10 +799,7 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         // Reported once: the autosave tries again every few seconds.
         if (!m_saveFailureReported) {
             m_saveFailureReported = true;
-            if (result == WriteResult::CannotCreate)
-                wxLogError(_("Cannot save the note \"%s\" at:\n%s"), GetTitleLabel(), path);
-            else
-                wxLogError(_("Data save failed") + ": \"%s\"\n%s", GetTitleLabel(), path);
+            wxLogError("%s", WriteFailureMessage(path, GetTitleLabel()));
         }
         return false;
     }

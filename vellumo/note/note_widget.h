@@ -57,8 +57,6 @@ enum {
     ID_NOTE_PASTE = 20914,
 };
 
-/// Loads "/images/<name>.png" from the program data directory.
-wxBitmap LoadSkinBitmap(const wxString& name);
 
 class NoteWidget : public wxFrame {
 public:

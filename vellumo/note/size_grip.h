@@ -6,6 +6,8 @@
 
 /// Sent (as a wxNotifyEvent) when the user releases the grip.
 extern const wxEventType wxEVT_SIZEGRIP_END;
+/// Event-table entry for wxEVT_SIZEGRIP_END from the grip with this id.
+#define EVT_SIZEGRIP_END(id, func) wx__DECLARE_EVT1(wxEVT_SIZEGRIP_END, id, wxNotifyEventHandler(func))
 
 class wxSizeGrip : public wxControl {
 public:
