@@ -92,7 +92,7 @@ void NoteWidget::InstallAccelerators()
 
 void NoteWidget::BuildParagraphStyles()
 {
-    const wxRichTextAttr& basic = BodyBuffer().GetBasicStyle();
+    const wxRichTextAttr& basic = m_content->Buffer().GetBasicStyle();
     const int size = basic.HasFontPointSize() ? basic.GetFontSize() : 10;
     wxRichTextAttr bullet;
     bullet.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_SYMBOL);

@@ -235,20 +235,7 @@ void NoteWidget::BuildControls()
     // place; the note paints the text there.
     m_bodySizer = new wxBoxSizer(wxHORIZONTAL);
     m_bodySizer->Add(0, 0, 5, wxEXPAND | wxALL, 1);
-    m_bodyBuffer = std::make_unique<wxRichTextBuffer>();
-    // The base style and margins a wxRichTextCtrl gives its own buffer, so
-    // that the text is laid out as the control will lay it out.
-    wxRichTextAttr basic;
-    basic.SetFont(NoteBodyFont());
-    basic.SetTextColour(m_textColour);
-    basic.SetAlignment(wxTEXT_ALIGNMENT_LEFT);
-    basic.SetLineSpacing(10);
-    basic.SetParagraphSpacingAfter(10);
-    basic.SetParagraphSpacingBefore(0);
-    wxTextAttrDimensions& margins = basic.GetTextBoxAttr().GetMargins();
-    for (wxTextAttrDimension* side : {&margins.GetLeft(), &margins.GetRight(), &margins.GetTop(), &margins.GetBottom()})
-        side->SetValue(5, wxTEXT_ATTR_UNITS_PIXELS);
-    m_bodyBuffer->SetBasicStyle(basic);
+    m_content = std::make_unique<NoteBody>(m_textColour);
     top->Add(m_bodySizer, 5, wxEXPAND | wxLEFT | wxRIGHT, 2);
 
     m_footerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -330,15 +317,11 @@ bool NoteWidget::SetForegroundColour(const wxColour& colour)
         return true;
     const wxColour text = Opaque(colour);
     m_textColour = text;
-    wxRichTextAttr attr = BodyBuffer().GetBasicStyle();
-    attr.SetTextColour(text);
+    m_content->SetTextColour(text);
     if (!m_body) {
-        m_bodyBuffer->SetBasicStyle(attr);
-        m_bodyLayoutWidth = -1;
         RefreshRect(GetBodyArea());
         return true;
     }
-    m_body->SetBasicStyle(attr);
     const bool ok = m_body->SetForegroundColour(text);
     m_body->Refresh();
     return ok;
@@ -425,30 +408,15 @@ void NoteWidget::UpdateMenuButtonImages()
     m_menuButton->Refresh();
 }
 
-wxRichTextBuffer& NoteWidget::BodyBuffer()
-{
-    return m_body ? m_body->GetBuffer() : *m_bodyBuffer;
-}
-
-const wxRichTextBuffer& NoteWidget::BodyBuffer() const
-{
-    return m_body ? m_body->GetBuffer() : *m_bodyBuffer;
-}
-
 void NoteWidget::MarkModified()
 {
-    if (m_body)
-        m_body->MarkDirty();
-    else
-        m_bodyDirty = true;
+    m_content->MarkModified();
     ScheduleAutosave();
 }
 
 void NoteWidget::DiscardEdits()
 {
-    m_bodyDirty = false;
-    if (m_body)
-        m_body->DiscardEdits();
+    m_content->DiscardEdits();
     m_autosaveTimer.Stop();
 }
 
@@ -484,31 +452,15 @@ wxRichTextCtrl* NoteWidget::GetBody()
 
 void NoteWidget::CreateBody()
 {
-    // The text moves over through its stored form, exactly as a save and a
-    // load would carry it.
-    const wxString xml = GetBodyXml();
-    const bool dirty = m_bodyDirty;
-    m_body = new wxRichTextCtrl(this, ID_BODY, wxEmptyString, wxDefaultPosition, GetBodyArea().GetSize(),
-                                wxRE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER, wxDefaultValidator, "text");
-    m_body->SetFont(NoteBodyFont());
-    m_body->SetBackgroundColour(m_paperColour);
+    m_body = m_content->MakeControl(this, ID_BODY, GetBodyArea().GetSize(), m_paperColour);
     m_body->Bind(wxEVT_TEXT, &NoteWidget::OnBodyChanged, this);
     for (const auto& type : {wxEVT_RICHTEXT_CONTENT_INSERTED, wxEVT_RICHTEXT_CONTENT_DELETED,
                              wxEVT_RICHTEXT_STYLE_CHANGED, wxEVT_RICHTEXT_PROPERTIES_CHANGED})
         m_body->Bind(type, &NoteWidget::OnBodyChanged, this);
-    wxRichTextAttr attr = m_body->GetBasicStyle();
-    attr.SetTextColour(m_textColour);
-    m_body->SetBasicStyle(attr);
-    m_body->SetForegroundColour(m_textColour);
-    m_bodyBuffer.reset();
     m_bodySizer->Clear();
     m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
     m_body->Show(!m_minimized);
-    m_body->SetEditable(!m_bodyUnreadable);
-    SetBodyXml(xml);
-    m_bodyDirty = false;
-    if (dirty)
-        m_body->MarkDirty();
+    DescribeBody();
     Layout();
 }
 
@@ -520,22 +472,8 @@ wxRect NoteWidget::GetBodyArea() const
 
 void NoteWidget::PaintBodyBuffer(wxDC& dc)
 {
-    const wxRect area = GetBodyArea();
-    if (m_minimized || area.width <= 0 || area.height <= 0)
-        return;
-    // Laid out and drawn as the control does it, at the control's place.
-    wxRichTextDrawingContext context(m_bodyBuffer.get());
-    const wxRect rect(wxPoint(0, 0), area.GetSize());
-    // Drawn last: the origin and clipping end with the paint.
-    dc.SetDeviceOrigin(area.x, area.y);
-    dc.SetClippingRegion(rect);
-    if (m_bodyLayoutWidth != area.width || m_bodyLayoutPpi != dc.GetPPI()) {
-        m_bodyBuffer->Invalidate(wxRICHTEXT_ALL);
-        m_bodyBuffer->Layout(dc, context, rect, rect, wxRICHTEXT_FIXED_WIDTH | wxRICHTEXT_VARIABLE_HEIGHT);
-        m_bodyLayoutWidth = area.width;
-        m_bodyLayoutPpi = dc.GetPPI();
-    }
-    m_bodyBuffer->Draw(dc, context, m_bodyBuffer->GetOwnRange(), wxRichTextSelection(), rect, 0, 0);
+    if (!m_minimized)
+        m_content->Paint(dc, GetBodyArea());
 }
 
 void NoteWidget::OnSize(wxSizeEvent& event)
@@ -547,43 +485,14 @@ void NoteWidget::OnSize(wxSizeEvent& event)
 
 wxString NoteWidget::GetBodyXml() const
 {
-    const wxRichTextBuffer& buffer = BodyBuffer();
-    if (buffer.IsEmpty())
-        return wxString();
-    wxRichTextXMLHandler handler;
-    wxMemoryOutputStream out;
-    if (!handler.SaveFile(&const_cast<wxRichTextBuffer&>(buffer), out))
-        return wxString();
-    const size_t size = out.GetSize();
-    std::string bytes(size, '\0');
-    out.CopyTo(bytes.data(), size);
-    return wxString::FromUTF8(bytes.data(), bytes.size());
+    return m_content->GetXml();
 }
 
 bool NoteWidget::SetBodyXml(const wxString& xml)
 {
-    if (!m_body) {
-        const bool ok = LoadRichTextBody(*m_bodyBuffer, xml);
-        if (!ok)
-            m_bodyBuffer->ResetAndClearCommands();
-        m_bodyLayoutWidth = -1;
-        m_bodyDirty = false;
+    const bool ok = m_content->SetXml(xml);
+    if (!m_body)
         RefreshRect(GetBodyArea());
-        DescribeBody();
-        return ok;
-    }
-    bool ok = true;
-    if (xml.empty()) {
-        m_body->SetValue(wxString());
-    } else {
-        ok = LoadRichTextBody(m_body->GetBuffer(), xml);
-        if (!ok)
-            m_body->SetValue(wxString());
-        m_body->GetBuffer().Invalidate(wxRICHTEXT_ALL);
-        m_body->LayoutContent();
-        m_body->Refresh();
-    }
-    m_body->DiscardEdits();
     DescribeBody();
     return ok;
 }
@@ -598,24 +507,9 @@ void NoteWidget::DescribeBody()
 
 void NoteWidget::ShowUnreadableBody(const std::u16string& stored)
 {
-    m_bodyUnreadable = true;
-    m_keptBody = stored;
-    // A body that was never markup is the user's own words: shown as plain
-    // text. Broken markup is shown as nothing rather than as tags. Nothing
-    // typed here could be stored.
-    wxString text = ToWx(stored);
-    text.Replace(wxString(wxUniChar(0)), wxString(wxUniChar(0xFFFD)));
-    BodyBuffer().ResetAndClearCommands();
-    if (!text.Strip(wxString::leading).StartsWith("<"))
-        BodyBuffer().AddParagraphs(text);
-    if (m_body) {
-        m_body->SetEditable(false);
-        m_body->LayoutContent();
-        m_body->Refresh();
-    } else {
-        m_bodyLayoutWidth = -1;
+    m_content->ShowUnreadable(stored);
+    if (!m_body)
         RefreshRect(GetBodyArea());
-    }
 }
 
 wxString NoteWidget::MakeFileName()
@@ -685,10 +579,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetTitleColour(ToWxColour(h.titleColour));
 
     SetTitleLabel(ToWx(file.title));
-    m_bodyUnreadable = false;
-    m_keptBody.clear();
-    if (m_body)
-        m_body->SetEditable(true);
+    m_content->ClearUnreadable();
     if (!SetBodyXml(ToWx(file.body))) {
         ShowUnreadableBody(file.body);
         if (FirstReportOf(path))
@@ -716,7 +607,7 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
 
 wxString NoteWidget::GetBodyText() const
 {
-    return BodyBuffer().GetText();
+    return m_content->GetText();
 }
 
 int NoteWidget::ReloadFromFile()
@@ -769,7 +660,7 @@ void NoteWidget::FillNoteFile(NoteFile& file) const
     h.created = m_created;
     h.modified = m_modified;
     file.title = FromWx(GetTitleLabel());
-    file.body = m_bodyUnreadable ? m_keptBody : FromWx(GetBodyXml());
+    file.body = m_content->IsUnreadable() ? m_content->KeptBody() : FromWx(GetBodyXml());
 }
 
 wxString NoteWidget::GetFilePath() const

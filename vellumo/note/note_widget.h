@@ -13,6 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "vellumo/note/note_body.h"
+
 class wxMenu;
 class wxAlarmEvent;
 class wxSizeGrip;
@@ -57,7 +59,12 @@ enum {
     ID_NOTE_PASTE = 20914,
 };
 
-
+/// One note on the desktop. The class is split over files by topic:
+/// note_widget.cpp holds the window's layout, chrome (colours, buttons,
+/// minimising, opacity, place) and the mapping to and from its file;
+/// note_commands.cpp the note menu, the keys, the title, hide, trash and text
+/// formatting; note_alarm.cpp the alarm going off. The text itself is a
+/// NoteBody (note_body.h).
 class NoteWidget : public wxFrame {
 public:
     NoteWidget();
@@ -132,9 +139,9 @@ public:
     bool SetBodyXml(const wxString& xml);
     /// True when the stored body could not be read: the note is read-only and
     /// every save writes the stored body back exactly as it was read.
-    bool IsBodyUnreadable() const { return m_bodyUnreadable; }
+    bool IsBodyUnreadable() const { return m_content && m_content->IsUnreadable(); }
 
-    bool IsModified() const { return m_bodyDirty || (m_body && m_body->IsModified()); }
+    bool IsModified() const { return m_content && m_content->IsModified(); }
     /// Marks the note changed; it is written shortly after the changes stop.
     void MarkModified();
     /// Clears the modified mark (after a load or a save).
@@ -191,21 +198,11 @@ public:
     int m_opacity = 9;
     wxColour m_paperColour;
 
-    /// The body's text while the note has no editing control. Most notes are
-    /// only looked at; a rich-text control per note would double the
-    /// program's start-up time and memory.
-    std::unique_ptr<wxRichTextBuffer> m_bodyBuffer;
-    /// Modified mark for changes made while the body control does not exist.
-    bool m_bodyDirty = false;
     wxColour m_textColour{0, 0, 0};
 
     /// Writes a modified note shortly after the changes stop, so that a kill or
     /// a crash loses at most the last moments of typing.
     wxTimer m_autosaveTimer;
-    /// The stored body this program could not read, kept byte for byte.
-    bool m_bodyUnreadable = false;
-    std::u16string m_keptBody;
-
     /// When the first change not yet written was made (wxGetLocalTimeMillis).
     wxLongLong m_firstUnsavedChange = 0;
     /// True once a failed save was reported; cleared by the next good one.
@@ -277,9 +274,6 @@ private:
     /// Hands the body's text to assistive technology.
     void DescribeBody();
     void CreateBody();
-    /// The buffer the body's text lives in: the control's once it exists.
-    wxRichTextBuffer& BodyBuffer();
-    const wxRichTextBuffer& BodyBuffer() const;
     void PaintBodyBuffer(wxDC& dc);
     void OnSize(wxSizeEvent& event);
     void InstallAccelerators();
@@ -288,14 +282,12 @@ private:
     /// Fills a file image from the window's state (everything but the lengths).
     void FillNoteFile(NoteFile& file) const;
 
-    int m_bodyLayoutWidth = -1;
+    /// The body's text, painted by the note until its control (m_body) is made.
+    std::unique_ptr<NoteBody> m_content;
     /// Modal dialogs of this note now open (see Destroy()).
     int m_modalDepth = 0;
     bool m_destroyPending = false;
     static PropertiesDialog s_propertiesDialog;
-    /// The resolution the painted body was laid out for: a note moved to
-    /// another monitor lays it out again.
-    wxSize m_bodyLayoutPpi;
 
     wxDECLARE_DYNAMIC_CLASS(NoteWidget);
     wxDECLARE_EVENT_TABLE();
