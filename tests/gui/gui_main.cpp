@@ -1,5 +1,6 @@
 // Entry point of the GUI test executables: GoogleTest inside a running wxApp.
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <wx/init.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "vellumo/note/note_shared_parts.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/properties/note_properties.h"
 #include "wxcommon/user_paths.h"
@@ -21,11 +23,22 @@ public:
     {
         SetAppName(VELLUMO_APP_NAME);
         wxImage::AddHandler(new wxPNGHandler);
+        m_noteParts = std::make_unique<NoteSharedParts>();
+        SetNoteSharedParts(m_noteParts.get());
         return true;
+    }
+    int OnExit() override
+    {
+        SetNoteSharedParts(nullptr);
+        m_noteParts.reset();
+        return wxApp::OnExit();
     }
 
 protected:
     wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
+
+private:
+    std::unique_ptr<NoteSharedParts> m_noteParts;
 };
 
 // Toolkit assertions, unexpected dialogs of wxTestingModalHook among them,

@@ -38,7 +38,7 @@ bool VellumoApp::OnInit()
 {
     SetAppName(VELLUMO_APP_NAME);
 
-    m_checker = new wxSingleInstanceChecker;
+    m_checker = std::make_unique<wxSingleInstanceChecker>();
     // The runtime directory is private to the login and cleared at logout,
     // so a crash never leaves a stale lock in the home directory.
     wxString lockDir;
@@ -84,6 +84,8 @@ bool VellumoApp::OnInit()
                 g_noteFrame->ShutdownNow();
         },
     });
+    m_noteParts = std::make_unique<NoteSharedParts>();
+    SetNoteSharedParts(m_noteParts.get());
     g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
     return true;
@@ -92,7 +94,8 @@ bool VellumoApp::OnInit()
 int VellumoApp::OnExit()
 {
     m_reloadReceiver.reset();
-    delete m_checker;
-    m_checker = nullptr;
+    SetNoteSharedParts(nullptr);
+    m_noteParts.reset();
+    m_checker.reset();
     return wxApp::OnExit();
 }

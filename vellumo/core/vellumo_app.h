@@ -7,6 +7,7 @@
 #include <wx/snglinst.h>
 
 #include "common/reload/reload_channel.h"
+#include "vellumo/note/note_shared_parts.h"
 
 class VellumoApp : public wxApp {
 public:
@@ -19,8 +20,10 @@ protected:
     wxAppTraits* CreateTraits() override;
 
 private:
-    wxSingleInstanceChecker* m_checker = nullptr;
+    std::unique_ptr<wxSingleInstanceChecker> m_checker;
     std::unique_ptr<ReloadReceiver> m_reloadReceiver;
+    /// The note menu and paragraph styles every note window uses.
+    std::unique_ptr<NoteSharedParts> m_noteParts;
 
     wxDECLARE_CLASS(VellumoApp);
     wxDECLARE_EVENT_TABLE();

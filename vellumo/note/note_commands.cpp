@@ -12,63 +12,15 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
-// wx first: GTK is only used to show one shortcut hint the toolkit cannot.
-
-#include "platform/menu_accel.h"
 #include "vellumo/note/note_host.h"
+#include "vellumo/note/note_shared_parts.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/wx_text.h"
 
-wxRichTextAttr NoteWidget::s_bulletStyle;
-wxRichTextAttr NoteWidget::s_normalStyle;
-
-namespace {
-
-/// Bullet indent, in tenths of a millimetre.
-constexpr int BULLET_SUB_INDENT = 30;
-const wxString BULLET_SYMBOL = wxString::FromUTF8("\xE2\x80\xA2");
-
-wxMenu* BuildNoteMenu()
-{
-    auto* format = new wxMenu;
-    format->Append(ID_NOTE_FONT, _("Font...\tAlt+F"));
-    format->Append(ID_NOTE_TEXT_COLOUR, _("Text Color...\tAlt+C"));
-    format->AppendSeparator();
-    format->Append(ID_NOTE_BOLD, _("Bold\tCtrl+B"));
-    format->Append(ID_NOTE_ITALIC, _("Italic\tCtrl+I"));
-    format->Append(ID_NOTE_UNDERLINE, _("Underline\tCtrl+U"));
-    format->AppendSeparator();
-    format->Append(ID_NOTE_ALIGN_LEFT, _("Left Align"));
-    format->Append(ID_NOTE_ALIGN_CENTRE, _("Centre"));
-    format->Append(ID_NOTE_ALIGN_RIGHT, _("Right Align"));
-    format->AppendSeparator();
-    format->Append(ID_NOTE_BULLETS, _("Bullet Style\tAlt+B"));
-    format->Append(ID_NOTE_NORMAL_STYLE, _("Normal Style\tAlt+N"));
-
-    auto* menu = new wxMenu;
-    menu->AppendCheckItem(ID_NOTE_ON_TOP, _("Always on top"));
-    menu->AppendSeparator();
-    wxMenuItem* next = menu->Append(ID_NOTE_NEXT, _("Next Note\tCtrl+Tab"));
-    // The key itself works through the note's accelerator table.
-    ShowCtrlTabOnMenuItem(next);
-    menu->AppendSeparator();
-    menu->AppendCheckItem(ID_NOTE_MINIMIZE, _("Minimize"));
-    menu->Append(ID_NOTE_MARK_HIDDEN, _("Mark Hidden\tAlt+Q"));
-    menu->AppendSeparator();
-    menu->Append(ID_NOTE_PROPERTIES, _("Properties...\tAlt+P"));
-    menu->Append(ID_NOTE_FORMAT, _("Format"), format);
-    menu->AppendSeparator();
-    menu->Append(ID_NOTE_TRASH, _("Trash\tCtrl+T"));
-    return menu;
-}
-
-} // namespace
-
 wxMenu* NoteWidget::GetNoteMenu()
 {
-    // Built once and kept for the life of the process; every note pops up the same menu.
-    static wxMenu* menu = BuildNoteMenu();
-    return menu;
+    const NoteSharedParts* parts = GetNoteSharedParts();
+    return parts ? parts->Menu() : nullptr;
 }
 
 void NoteWidget::InstallAccelerators()
@@ -88,26 +40,6 @@ void NoteWidget::InstallAccelerators()
         {wxACCEL_CTRL, 'C', ID_NOTE_COPY},           {wxACCEL_CTRL, 'V', ID_NOTE_PASTE},
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(entries), entries));
-}
-
-void NoteWidget::BuildParagraphStyles()
-{
-    const wxRichTextAttr& basic = m_content->Buffer().GetBasicStyle();
-    const int size = basic.HasFontPointSize() ? basic.GetFontSize() : 10;
-    wxRichTextAttr bullet;
-    bullet.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
-    bullet.SetBulletText(BULLET_SYMBOL);
-    bullet.SetLeftIndent(0, BULLET_SUB_INDENT);
-    bullet.SetFontSize(size);
-    bullet.SetFlags(wxTEXT_ATTR_BULLET_STYLE | wxTEXT_ATTR_BULLET_TEXT | wxTEXT_ATTR_LEFT_INDENT |
-                    wxTEXT_ATTR_FONT_POINT_SIZE);
-    wxRichTextAttr normal;
-    normal.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_NONE);
-    normal.SetLeftIndent(0, 0);
-    normal.SetFontSize(size);
-    normal.SetFlags(wxTEXT_ATTR_BULLET_STYLE | wxTEXT_ATTR_LEFT_INDENT | wxTEXT_ATTR_FONT_POINT_SIZE);
-    s_bulletStyle = bullet;
-    s_normalStyle = normal;
 }
 
 void NoteWidget::OnCharHook(wxKeyEvent& event)
@@ -135,6 +67,8 @@ void NoteWidget::OnMenuButton(wxCommandEvent&)
 void NoteWidget::ShowNoteMenu()
 {
     wxMenu* menu = GetNoteMenu();
+    if (!menu)
+        return;
     menu->Check(ID_NOTE_ON_TOP, m_onTop);
     menu->Check(ID_NOTE_MINIMIZE, m_minimized);
     const wxPoint at = m_menuButton->GetPosition();
@@ -332,14 +266,15 @@ void NoteWidget::ChooseTextColour()
 
 void NoteWidget::ApplyBullets(bool on)
 {
+    const NoteSharedParts* parts = GetNoteSharedParts();
+    if (!parts)
+        return;
     GetBody();
-    if (s_bulletStyle.GetFlags() == 0)
-        BuildParagraphStyles();
     const wxRichTextRange range = m_body->GetSelectionRange();
     if (range.GetStart() < 0 && range.GetEnd() < 0) {
         if (on)
-            m_body->GetBuffer().BeginSymbolBullet(BULLET_SYMBOL, 0, BULLET_SUB_INDENT,
-                                                  wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
+            m_body->GetBuffer().BeginSymbolBullet(NoteSharedParts::BulletSymbol(), 0,
+                                                  NoteSharedParts::BULLET_SUB_INDENT, wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
         else
             m_body->GetBuffer().EndStyle();
         // Typed characters take only character attributes from the begun
@@ -347,7 +282,7 @@ void NoteWidget::ApplyBullets(bool on)
         // paragraph itself changes, and the lines typed after it follow.
         const long caret = m_body->GetInsertionPoint();
         if (wxRichTextParagraph* para = m_body->GetBuffer().GetParagraphAtPosition(caret)) {
-            const wxRichTextAttr& style = on ? s_bulletStyle : s_normalStyle;
+            const wxRichTextAttr& style = on ? parts->BulletStyle() : parts->NormalStyle();
             if (para->GetRange().GetLength() > 1) {
                 m_body->SetStyleEx(para->GetRange(), style,
                                    wxRICHTEXT_SETSTYLE_WITH_UNDO | wxRICHTEXT_SETSTYLE_PARAGRAPHS_ONLY);
@@ -361,5 +296,5 @@ void NoteWidget::ApplyBullets(bool on)
         }
         return;
     }
-    m_body->SetStyle(range, on ? s_bulletStyle : s_normalStyle);
+    m_body->SetStyle(range, on ? parts->BulletStyle() : parts->NormalStyle());
 }

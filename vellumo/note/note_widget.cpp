@@ -151,9 +151,7 @@ NoteWidget::NoteWidget(wxWindow* parent, wxWindowID id, const wxString& title, c
     // content's natural size, so that size must not become a floor either.
     SetMinSize(wxSize(1, 1));
 
-    GetNoteMenu();
     InstallAccelerators();
-    BuildParagraphStyles();
 
     m_titleText->Connect(wxEVT_LEFT_DOWN, wxMouseEventHandler(NoteWidget::OnLeftDown), nullptr, this);
     m_titleText->Connect(wxEVT_LEFT_DCLICK, wxMouseEventHandler(NoteWidget::OnLeftDClick), nullptr, this);

@@ -257,11 +257,9 @@ public:
     /// the caret in its body, as before the dialog.
     void TakeFocusBack();
 
-    /// The note menu shared by every note window.
+    /// The note menu shared by every note window (NoteSharedParts); null
+    /// while the program has installed none.
     static wxMenu* GetNoteMenu();
-    /// The two paragraph styles shared by every note window.
-    static wxRichTextAttr s_bulletStyle;
-    static wxRichTextAttr s_normalStyle;
 
 private:
     /// Shows a stored body that could not be read as read-only plain text, and keeps it.
@@ -277,7 +275,6 @@ private:
     void PaintBodyBuffer(wxDC& dc);
     void OnSize(wxSizeEvent& event);
     void InstallAccelerators();
-    void BuildParagraphStyles();
     void ShowButtons(bool show);
     /// Fills a file image from the window's state (everything but the lengths).
     void FillNoteFile(NoteFile& file) const;
