@@ -4,19 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 
-ScopedTimeZone::ScopedTimeZone(const char* zone)
+ScopedTimeZone::ScopedTimeZone(const char* zone) : m_tz("TZ", std::string(zone))
 {
-    if (const char* tz = std::getenv("TZ"))
-        m_previous = tz;
-    Use(zone);
+    tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone()
+ScopedTimeZone::Reread::~Reread()
 {
-    if (m_previous)
-        setenv("TZ", m_previous->c_str(), 1);
-    else
-        unsetenv("TZ");
     tzset();
 }
 
