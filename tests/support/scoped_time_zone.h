@@ -1,5 +1,7 @@
-// A time zone set for the length of a scope, for tests of local-time arithmetic.
+// A time zone set for the length of a scope, and dates made from their parts, for tests of time arithmetic.
 #pragma once
+
+#include <ctime>
 
 #include "tests/support/scoped_env.h"
 
@@ -20,3 +22,8 @@ private:
     } m_reread;
     ScopedEnv m_tz;
 };
+
+/// Seconds of a wall-clock time in the current zone (mktime; daylight saving time as the zone has it).
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second = 0);
+/// Seconds of a UTC date and time.
+std::time_t UtcTime(int year, int month, int day, int hour, int minute, int second = 0);

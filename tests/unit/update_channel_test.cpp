@@ -253,7 +253,9 @@ TEST(UpdateChannel, SocketLivesInAPrivateDirectory)
     // A runtime directory others may enter, a relative one or none: a 0700
     // directory in the user data directory instead, repaired if it is too open.
     chmod(dir.File("run").c_str(), 0755);
-    for (const char* runtimeDir : {dir.File("run").c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
+    // Named, not a temporary: the list holds only the pointer to its characters.
+    const std::string run = dir.File("run");
+    for (const char* runtimeDir : {run.c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
         ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir);
         EXPECT_EQ(UpdateChannelPath(data), data + "/runtime/CorvelVellumoUPDATE");
         EXPECT_EQ(Mode(data + "/runtime") & 0777, 0700u);
