@@ -10,6 +10,7 @@
 #include "bench/startup_notes.h"
 #include "common/config_file.h"
 #include "common/note_file.h"
+#include "tests/support/note_builder.h"
 
 inline std::u16string FromAscii(const std::string& text)
 {
@@ -28,19 +29,16 @@ bool WriteBenchData(const std::filesystem::path& dataHome, int count, AlarmOf al
         return false;
     const std::u16string body = FromAscii(BenchNoteBodyXml());
     for (int i = 0; i < count; ++i) {
-        NoteFile note;
         const BenchPoint pos = BenchNotePosition(i);
-        note.header.x = pos.x;
-        note.header.y = pos.y;
-        note.header.created = 1700000000;
-        note.header.modified = 1700000000 + i;
-        note.header.alarmTime = alarmOf(i);
-        note.title = FromAscii(BenchNoteTitle(i));
-        note.body = body;
+        const NoteBuilder note = NoteBuilder(FromAscii(BenchNoteTitle(i)))
+                                     .At(pos.x, pos.y)
+                                     .Times(1700000000, 1700000000 + i)
+                                     .Alarm(alarmOf(i))
+                                     .Body(body);
         // The program names notes after their creation time, yyyymmddhhmmss.
         char name[32];
         std::snprintf(name, sizeof name, "20240101%02d%02d%02d", i / 3600, i / 60 % 60, i % 60);
-        if (WriteNoteFile((userDir / "notes" / name).string(), note) != WriteResult::Ok)
+        if (note.WriteTo((userDir / "notes" / name).string()) != WriteResult::Ok)
             return false;
     }
     return true;

@@ -1,36 +1,14 @@
 // Reading and writing a 2 KiB note file: the file work behind every note load and save.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "common/note_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr std::size_t FILE_SIZE = 2048;
-
-/// A scratch directory under $TMPDIR; the write benchmark's fsyncs measure that file system.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vellumo-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
-};
 
 /// A title and a rich-text body that fill exactly FILE_SIZE bytes.
 NoteFile TwoKiBNote()
@@ -47,7 +25,7 @@ NoteFile TwoKiBNote()
 
 void BM_ReadNoteFile(benchmark::State& state)
 {
-    ScratchDir dir;
+    TempDir dir;  // under $TMPDIR: the write benchmark's fsyncs measure that file system
     const std::string path = dir.File("20240101120000");
     NoteFile written = TwoKiBNote();
     if (WriteNoteFile(path, written) != WriteResult::Ok) {
@@ -69,7 +47,7 @@ BENCHMARK(BM_ReadNoteFile);
 // Each write flushes the file and its directory, so wall time is what counts.
 void BM_WriteNoteFile(benchmark::State& state)
 {
-    ScratchDir dir;
+    TempDir dir;  // under $TMPDIR: the write benchmark's fsyncs measure that file system
     const std::string path = dir.File("20240101120000");
     NoteFile note = TwoKiBNote();
     for (auto _ : state) {

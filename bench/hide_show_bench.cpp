@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -22,7 +21,6 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -70,9 +68,8 @@ int main(int argc, char** argv)
             cycles = std::atoi(argv[i + 1]);
     }
 
-    char pattern[] = "/tmp/vellumo-bench-XXXXXX";
-    const char* home = StartWithNotes(pattern, notes, argv);
-    if (!home)
+    const UserDataHome home;
+    if (!StartWithNotes(home, notes, argv))
         return 2;
     int result = 0;
     {
@@ -103,7 +100,5 @@ int main(int argc, char** argv)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
     return result;
 }

@@ -25,8 +25,9 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "bench/child_env.h"
 #include "common/alarm_math.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 
 namespace fs = std::filesystem;
@@ -52,13 +53,9 @@ bool PrepareNotes(const fs::path& dataHome, const Options& options)
 
 pid_t Spawn(const std::string& program, const fs::path& dataHome, const fs::path& runtimeDir, const fs::path& log)
 {
-    ChildEnvironment env(dataHome.string(), runtimeDir.string());
-    std::string path = program;
-    char* argv[] = {path.data(), nullptr};
-
-    pid_t pid = -1;
-    const int spawned = SpawnLogged(argv, env, log.c_str(), pid);
-    return spawned == 0 ? pid : -1;
+    process::ChildEnvironment env;
+    env.Set("XDG_DATA_HOME", dataHome.string()).Set("XDG_RUNTIME_DIR", runtimeDir.string());
+    return process::SpawnLogged({program}, env, log.string());
 }
 
 int IgnoreXError(Display*, XErrorEvent*)
@@ -253,11 +250,8 @@ int main(int argc, char** argv)
     }
     XSetErrorHandler(IgnoreXError);
 
-    char pattern[] = "/tmp/vellumo-idle-XXXXXX";
-    const char* tmp = mkdtemp(pattern);
-    if (!tmp)
-        return 1;
-    const fs::path root = tmp;
+    const TempDir tmp;
+    const fs::path root = tmp.Path();
     const fs::path dataHome = root / "data";
     const fs::path runtimeDir = root / "run";
     fs::create_directories(runtimeDir);
@@ -275,7 +269,8 @@ int main(int argc, char** argv)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (CountBenchWindows(display) < options.notes) {
         if (waitpid(pid, nullptr, WNOHANG) != 0 || std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "the notes did not appear (log: %s)\n", (root / "vellumo.log").c_str());
+            std::fprintf(stderr, "the notes did not appear (log: %s, kept with VELLUMO_KEEP_TMP=1)\n",
+                         (root / "vellumo.log").c_str());
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -304,7 +299,5 @@ int main(int argc, char** argv)
     }
     XDestroyWindow(display, focus);
     XCloseDisplay(display);
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "bench/bench_app.h"
 #include "bench/bench_data.h"
+#include "tests/support/data_home.h"
 #include "vellumo/note/note_shared_parts.h"
 
 /// The benchmarks' wxApp with what the note program's app holds for every
@@ -33,23 +34,19 @@ private:
     std::unique_ptr<NoteSharedParts> m_noteParts;
 };
 
-/// Writes `notes` notes into a new temporary data home made from `pattern`
-/// (a mkdtemp pattern), points the programs at it and starts the toolkit.
-/// Returns the home, or nullptr when any step fails (said on stderr).
-inline const char* StartWithNotes(char* pattern, int notes, char** argv)
+/// Writes `notes` notes into home, a private home the caller keeps until the
+/// toolkit is cleaned up, points the programs' delivered files at the build
+/// tree and starts the toolkit. False when any step fails (said on stderr).
+inline bool StartWithNotes(const UserDataHome& home, int notes, char** argv)
 {
-    const char* home = mkdtemp(pattern);
-    if (!home)
-        return nullptr;
-    setenv("XDG_DATA_HOME", home, 1);
     setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
-    if (!WriteBenchData(home, notes, [](int) { return 0; }))
-        return nullptr;
+    if (!WriteBenchData(home.DataHome(), notes, [](int) { return 0; }))
+        return false;
     int wxArgc = 1;
     wxApp::SetInstance(new NoteBenchApp);
     if (!wxEntryStart(wxArgc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "cannot start the toolkit (no display?)\n");
-        return nullptr;
+        return false;
     }
-    return home;
+    return true;
 }

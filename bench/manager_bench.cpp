@@ -28,6 +28,8 @@
 #include "manager/core/note_list.h"
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
+#include "tests/support/data_home.h"
+#include "tests/support/note_builder.h"
 #include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
@@ -77,18 +79,17 @@ void WriteNotes(const std::string& dir, int count)
     fs::create_directories(dir);
     const std::u16string body = Utf8ToUtf16(BenchNoteBodyXml());
     for (int i = 0; i < count; ++i) {
-        NoteFile note;
         // Scattered, so that sorting has real work: the index read backwards.
         std::string digits = std::to_string(i);
         std::reverse(digits.begin(), digits.end());
-        note.title = Utf8ToUtf16("Note " + digits);
-        note.body = body;
-        note.header.created = 1700000000 + (i * 7919) % 100000;
-        note.header.modified = note.header.created + 600;
-        note.header.alarmTime = i % 5 == 0 ? 1800000000 : 0;
+        const std::int32_t created = 1700000000 + (i * 7919) % 100000;
+        const NoteBuilder note = NoteBuilder(Utf8ToUtf16("Note " + digits))
+                                     .Body(body)
+                                     .Times(created, created + 600)
+                                     .Alarm(i % 5 == 0 ? 1800000000 : 0);
         char name[32];
         std::snprintf(name, sizeof name, "2025%010d", i);
-        if (WriteNoteFile(dir + "/" + name, note) != WriteResult::Ok)
+        if (note.WriteTo(dir + "/" + name) != WriteResult::Ok)
             std::abort();
     }
 }
@@ -124,11 +125,9 @@ double FillPlainList(wxWindow* parent, const NoteEntries& entries)
 
 int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
 {
-    char pattern[] = "/tmp/vellumo-manager-bench-XXXXXX";
-    const std::string root = mkdtemp(pattern);
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
+    const UserDataHome home;
     setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
-    const std::string notes = root + "/Vellumo/notes";
+    const std::string notes = home.NotesDir();
     WriteNotes(notes, count);
 
     wxApp::SetInstance(new BenchApp);
@@ -200,7 +199,6 @@ int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
-    fs::remove_all(root);
     return status;
 }
 

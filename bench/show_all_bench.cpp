@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include <wx/app.h>
@@ -29,7 +28,6 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -95,9 +93,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    char pattern[] = "/tmp/vellumo-show-all-XXXXXX";
-    const char* home = StartWithNotes(pattern, notes, argv);
-    Display* display = home ? XOpenDisplay(nullptr) : nullptr;
+    const UserDataHome home;
+    Display* display = StartWithNotes(home, notes, argv) ? XOpenDisplay(nullptr) : nullptr;
     if (!display)
         return 2;
     XSetErrorHandler(IgnoreXError);
@@ -181,7 +178,5 @@ int main(int argc, char** argv)
     wxTheApp->OnExit();
     wxEntryCleanup();
     XCloseDisplay(display);
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
     return result;
 }

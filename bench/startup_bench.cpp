@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -31,8 +32,9 @@
 #include <vector>
 
 #include "bench/bench_data.h"
-#include "bench/child_env.h"
 #include "bench/process_cpu.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temp_dir.h"
 
 
 namespace fs = std::filesystem;
@@ -343,24 +345,23 @@ std::optional<Sample> RunOnce(WindowWatcher& watcher, const Program& program, in
     fs::create_directories(runtimeDir, ec);
     fs::permissions(runtimeDir, fs::perms::owner_all, ec);
 
-    ChildEnvironment env(dataHome.string(), runtimeDir.string(),
-                         program.kind == Kind::Xpad ? (dataHome / "config").string() : std::string());
+    process::ChildEnvironment env;
+    env.Set("XDG_DATA_HOME", dataHome.string()).Set("XDG_RUNTIME_DIR", runtimeDir.string());
+    if (program.kind == Kind::Xpad)
+        env.Set("XDG_CONFIG_HOME", (dataHome / "config").string());
 
-    std::string countArg = std::to_string(count);
-    std::vector<char*> argv{const_cast<char*>(program.path.c_str())};
+    std::vector<std::string> argv{program.path};
     if (program.kind == Kind::Floor)
-        argv.push_back(countArg.data());
-    argv.push_back(nullptr);
+        argv.push_back(std::to_string(count));
 
     const pid_t wm = DesktopPid("WITH_DESKTOP_WM_PID");
     const pid_t server = DesktopPid("WITH_DESKTOP_XVFB_PID");
     const double wmStart = wm ? ProcessCpuMs(wm) : 0;
     const double serverStart = server ? ProcessCpuMs(server) : 0;
-    pid_t pid = 0;
     const Clock::time_point start = Clock::now();
-    const int spawned = SpawnLogged(argv.data(), env, logPath.c_str(), pid);
-    if (spawned != 0) {
-        std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(spawned));
+    const pid_t pid = process::SpawnLogged(argv, env, logPath.string());
+    if (pid < 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", argv[0].c_str(), std::strerror(errno));
         return std::nullopt;
     }
 
@@ -448,28 +449,6 @@ bool ParseOptions(int argc, char** argv, Options& options)
            positive(options.showAllSizes);
 }
 
-/// A scratch directory that is removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vellumo-startup-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    bool Ok() const { return !m_path.empty(); }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
 bool Contains(const std::vector<int>& sizes, int n)
 {
     return std::find(sizes.begin(), sizes.end(), n) != sizes.end();
@@ -525,9 +504,8 @@ int RunBenchmark(const Options& options)
         return 1;
     }
     WindowWatcher watcher(display);
-    ScratchDir scratch;
-    if (!scratch.Ok())
-        return 1;
+    const TempDir scratchDir;
+    const fs::path scratch = scratchDir.Path();
 
     enum { VELLUMO, FLOOR, XPAD, PROGRAMS };
     const Program programs[PROGRAMS] = {{"vellumo", options.vellumo, Kind::Vellumo},
@@ -549,7 +527,7 @@ int RunBenchmark(const Options& options)
     std::vector<Row> rows;
     double waitedMs = 0, driverMs = 0;
     for (int count : options.sizes) {
-        const fs::path dataHome = scratch.Path() / ("data-" + std::to_string(count));
+        const fs::path dataHome = scratch / ("data-" + std::to_string(count));
         const bool withXpad = haveXpad && Contains(options.xpadSizes, count);
         if (!PrepareNotes(dataHome, count) || (withXpad && !PrepareXpadPads(dataHome / "config", count))) {
             std::fprintf(stderr, "cannot write the notes under %s\n", dataHome.c_str());
@@ -563,7 +541,7 @@ int RunBenchmark(const Options& options)
                 if (!row.ran[p])
                     continue;
                 const std::optional<Sample> sample =
-                    RunOnce(watcher, programs[p], count, dataHome, scratch.Path(), options);
+                    RunOnce(watcher, programs[p], count, dataHome, scratch, options);
                 if (!sample)
                     return 1;
                 std::fprintf(stderr, "%-7s N=%-4d %-7s %8.1f ms %8.1f CPU ms %7.1f MB %8.1f WM CPU ms %8.1f X CPU ms\n",

@@ -3,6 +3,9 @@
 
 #include <string>
 
+#include "common/utf16.h"
+#include "tests/support/note_builder.h"
+
 /// Every benchmark window's title starts with this; the driver counts windows by it.
 constexpr const char* BENCH_TITLE_PREFIX = "Bench note ";
 
@@ -28,16 +31,9 @@ inline BenchPoint BenchNotePosition(int index)
 /// A rich-text body of four short paragraphs in the control's XML format (ASCII only).
 inline const std::string& BenchNoteBodyXml()
 {
-    static const std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">\n"
-        "  <paragraphlayout textcolor=\"#000000\" fontpointsize=\"10\" fontfamily=\"70\" "
-        "fontstyle=\"90\" fontweight=\"90\" fontunderlined=\"0\" fontface=\"Verdana\">\n"
-        "    <paragraph>\n      <text>Call the garage about the brakes</text>\n    </paragraph>\n"
-        "    <paragraph>\n      <text>Milk, bread, eggs and coffee</text>\n    </paragraph>\n"
-        "    <paragraph>\n      <text>Dentist on Thursday at 10:30</text>\n    </paragraph>\n"
-        "    <paragraph>\n      <text>Send the quarterly report before Friday</text>\n    </paragraph>\n"
-        "  </paragraphlayout>\n"
-        "</richtext>\n";
+    static const std::string xml = Utf16ToUtf8(NoteBodyXml(u"Call the garage about the brakes\n"
+                                                           u"Milk, bread, eggs and coffee\n"
+                                                           u"Dentist on Thursday at 10:30\n"
+                                                           u"Send the quarterly report before Friday"));
     return xml;
 }

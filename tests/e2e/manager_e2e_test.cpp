@@ -19,7 +19,8 @@
 #include "common/config_file.h"
 #include "common/note_file.h"
 #include "common/utf16.h"
-#include "tests/e2e/process_helpers.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -28,64 +29,19 @@ using namespace e2e;
 
 namespace {
 
-const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
-const std::string MANAGER = VELLUMO_BINARY_DIR "/bin/vellumo-manager";
 /// Title of the box in which the toolkit shows logged errors.
 const std::string ERROR_BOX = "Vellumo Error";
 
-class ManagerProcessTest : public ::testing::Test {
+class ManagerProcessTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vellumo-manager-e2e-XXXXXX";
-        m_root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        m_user = m_root + "/data/Vellumo";
-        fs::create_directories(m_user + "/notes");
-        ConfigData config;
-        ASSERT_EQ(WriteConfigFile(m_user + "/configs.dat", config), WriteResult::Ok);
-    }
-
-    void TearDown() override
-    {
-        for (pid_t pid : m_pids) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(m_root);
-    }
+    void SetUp() override { WriteConfig(); }
 
     void WriteNote(const std::string& name, const std::string& title, int x, int y, std::uint8_t flags = 0)
     {
-        NoteFile file;
-        file.header.x = x;
-        file.header.y = y;
-        file.header.width = 150;
-        file.header.height = 100;
-        file.header.flags = flags;
-        file.title = Utf8ToUtf16(title);
-        ASSERT_EQ(WriteNoteFile(m_user + "/notes/" + name, file), WriteResult::Ok);
+        ProgramTest::WriteNote(name, NoteBuilder(Utf8ToUtf16(title)).At(x, y).Size(150, 100).Flags(flags));
     }
 
-    bool ReadNote(const std::string& name, NoteFile& out)
-    {
-        return ReadNoteFile(m_user + "/notes/" + name, out) == NoteReadResult::Ok;
-    }
-
-    pid_t Start(const std::string& program)
-    {
-        const pid_t pid = Spawn({program});
-        if (pid < 0)
-            return -1;
-        m_pids.push_back(pid);
-        return pid;
-    }
-
-    std::vector<std::string> Windows(pid_t pid, const std::string& name)
-    {
-        return Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
-                             "$' 2>/dev/null"));
-    }
+    pid_t Start(const std::string& program) { return Launch({program}); }
 
     /// Brings the Manager to the front and lets its activation refresh run, then
     /// clicks a row (in the date column, clear of notes near the screen's corner).
@@ -116,9 +72,6 @@ protected:
         Capture("xdotool windowactivate --sync " + boxes[0] + " sleep 0.3 key --clearmodifiers " + keys);
     }
 
-    std::string m_root;
-    std::string m_user;
-    std::vector<pid_t> m_pids;
     pid_t m_managerPid = -1;
     std::string m_manager;
 };
@@ -297,19 +250,13 @@ TEST_F(ManagerProcessTest, ScreenReadersFindTheRowsInOrderAndTheFocusedNotesText
 TEST_F(ManagerProcessTest, BothProgramsOpenTheXDisplayUnderAWaylandSession)
 {
     // A real compositor with no screen, so that GTK's Wayland backend would connect.
-    const std::string runtime = m_root + "/run";
-    fs::create_directories(runtime);
-    fs::permissions(runtime, fs::perms::owner_all);
-    const pid_t weston = Spawn({"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime, "/usr/bin/weston",
-                                "--backend=headless-backend.so", "--socket=wayland-vellumo", "--idle-time=0"});
+    const std::string runtime = m_home.RuntimeDir();
+    const pid_t weston = Launch({"/usr/bin/env", "XDG_RUNTIME_DIR=" + runtime, "/usr/bin/weston",
+                                 "--backend=headless-backend.so", "--socket=wayland-vellumo", "--idle-time=0"});
     ASSERT_GT(weston, 0);
-    m_pids.push_back(weston);
     ASSERT_TRUE(WaitFor([&] { return fs::exists(runtime + "/wayland-vellumo"); })) << "weston did not start";
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string keptRuntime = oldRuntime ? oldRuntime : "";
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("WAYLAND_DISPLAY", "wayland-vellumo", 1);
-    unsetenv("GDK_BACKEND");
+    ScopedEnv waylandDisplay("WAYLAND_DISPLAY", "wayland-vellumo");
+    ScopedEnv backend("GDK_BACKEND", nullptr);
 
     WriteNote("20260101090000", "On X", 300, 200);
     const pid_t vellumo = Start(VELLUMO);
@@ -318,18 +265,11 @@ TEST_F(ManagerProcessTest, BothProgramsOpenTheXDisplayUnderAWaylandSession)
     EXPECT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
 
     // A backend the user chose is kept: this Manager goes to the compositor.
-    setenv("GDK_BACKEND", "wayland", 1);
+    backend.Set("wayland");
     const pid_t onWayland = Start(MANAGER);
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(WaitExit(onWayland, 0ms), -1) << "the Manager did not run on the compositor";
     EXPECT_TRUE(Windows(onWayland, "Vellumo Manager").empty());
-
-    unsetenv("GDK_BACKEND");
-    unsetenv("WAYLAND_DISPLAY");
-    if (oldRuntime)
-        setenv("XDG_RUNTIME_DIR", keptRuntime.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +25,8 @@
 #include "common/config_file.h"
 #include "common/note_file.h"
 #include "common/utf16.h"
-#include "tests/e2e/process_helpers.h"
+#include "tests/e2e/program_test.h"
+#include "tests/support/scoped_env.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -33,70 +35,20 @@ using namespace e2e;
 
 namespace {
 
-const std::string VELLUMO = VELLUMO_BINARY_DIR "/bin/vellumo";
-
-class VellumoProcessTest : public ::testing::Test {
+class VellumoProcessTest : public ProgramTest {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/vellumo-e2e-XXXXXX";
-        m_root = mkdtemp(pattern);
-        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
-        m_user = m_root + "/data/Vellumo";
-        fs::create_directories(m_user + "/notes");
-    }
-
-    void TearDown() override
-    {
-        for (pid_t pid : m_pids) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-        fs::remove_all(m_root);
-    }
-
-    void WriteConfig()
-    {
-        ConfigData config;
-        ASSERT_EQ(WriteConfigFile(m_user + "/configs.dat", config), WriteResult::Ok);
-    }
-
     void WriteNote(const std::string& name, const std::string& title, int x, int y, int w, int h,
                    std::uint8_t flags = 0)
     {
-        NoteFile file;
-        file.header.x = x;
-        file.header.y = y;
-        file.header.width = w;
-        file.header.height = h;
-        file.header.flags = flags;
-        file.title = Utf8ToUtf16(title);
-        ASSERT_EQ(WriteNoteFile(m_user + "/notes/" + name, file), WriteResult::Ok);
+        ProgramTest::WriteNote(name, NoteBuilder(Utf8ToUtf16(title)).At(x, y).Size(w, h).Flags(flags));
     }
 
     pid_t Start(const std::string& display = std::string())
     {
-        std::vector<std::string> args;
         if (!display.empty())
-            args = {"/usr/bin/env", "DISPLAY=" + display, VELLUMO};
-        else
-            args = {VELLUMO};
-        const pid_t pid = Spawn(args);
-        m_pids.push_back(pid);
-        return pid;
+            return Launch({"/usr/bin/env", "DISPLAY=" + display, VELLUMO});
+        return Launch({VELLUMO});
     }
-
-    void Forget(pid_t pid) { m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end()); }
-
-    std::vector<std::string> Windows(pid_t pid, const std::string& name)
-    {
-        return Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
-                             "$' 2>/dev/null"));
-    }
-
-    std::string m_root;
-    std::string m_user;
-    std::vector<pid_t> m_pids;
 };
 
 TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
@@ -469,7 +421,7 @@ protected:
         ASSERT_GT(bus, 0);
         m_busPid = bus;
         ASSERT_FALSE(address.empty());
-        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        m_bus.emplace("DBUS_SESSION_BUS_ADDRESS", address);
     }
 
     void TearDown() override
@@ -479,14 +431,13 @@ protected:
             kill(m_busPid, SIGTERM);
             waitpid(m_busPid, nullptr, 0);
         }
-        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        m_bus.reset();
     }
 
     /// Starts the watcher and host; its log names each item that registers.
     pid_t StartHost(const std::string& log)
     {
-        const pid_t pid = Spawn({"/bin/sh", "-c", "exec /usr/bin/python3 " + HOST + " serve >" + log});
-        m_pids.push_back(pid);
+        const pid_t pid = Launch({"/bin/sh", "-c", "exec /usr/bin/python3 " + HOST + " serve >" + log});
         EXPECT_TRUE(WaitFor([&] { return Contains(ReadText(log), "ready"); }));
         return pid;
     }
@@ -519,6 +470,7 @@ protected:
 
     static inline const std::string HOST = VELLUMO_SOURCE_DIR "/tests/e2e/sni_host.py";
     pid_t m_busPid = -1;
+    std::optional<ScopedEnv> m_bus;
 };
 
 // With a host on the bus the item carries the tray's menu and no tray icon
@@ -615,7 +567,7 @@ TEST_F(StatusNotifierTest, TrayIconGivesWayToAHostThatComesAndComesBackWhenItGoe
 TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.
-    fs::remove_all(m_root + "/data");
+    fs::remove_all(m_home.DataHome());
     const mode_t previousMask = umask(022);
     const pid_t pid = Start();
     umask(previousMask);
@@ -624,7 +576,7 @@ TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
     EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
     EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
     EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
-    for (const std::string& dir : {m_root + "/data", m_user, m_user + "/notes", m_user + "/templates"})
+    for (const std::string& dir : {m_home.DataHome(), m_user, m_user + "/notes", m_user + "/templates"})
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_EQ(fs::status(m_user + "/configs.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
@@ -662,9 +614,8 @@ TEST_F(VellumoProcessTest, FirstStartRunsTheConverterBesideTheProgramNotTheOneIn
     converter(programDir, m_root + "/ran-beside");
     converter(workDir, m_root + "/ran-in-working-directory");
 
-    const pid_t pid = Spawn({"/usr/bin/env", "-C", workDir, "PATH=" + programDir + ":/usr/bin:/bin",
-                             "WX_VELLUMO_DATA_DIR=" VELLUMO_BINARY_DIR "/share/Vellumo", "vellumo"});
-    m_pids.push_back(pid);
+    const pid_t pid = Launch({"/usr/bin/env", "-C", workDir, "PATH=" + programDir + ":/usr/bin:/bin",
+                              "WX_VELLUMO_DATA_DIR=" VELLUMO_BINARY_DIR "/share/Vellumo", "vellumo"});
     EXPECT_EQ(WaitExit(pid, 15s), 0);
     Forget(pid);
     // One converter is started at most, so once this one ran the other never will.
@@ -679,9 +630,8 @@ TEST_F(VellumoProcessTest, LostDisplaySavesTheNoteBeingTyped)
     // A display of our own, so that this test can end its session.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    const pid_t xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                              "800x600x24", "-nolisten", "tcp"});
-    m_pids.push_back(xvfb);
+    const pid_t xvfb = Launch({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                               "800x600x24", "-nolisten", "tcp"});
     close(fds[1]);
     char number[16] = {0};
     ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);

@@ -1,7 +1,6 @@
 // Shared fixture of the GUI tests: a private data directory, a captured log and event pumping.
 #include "tests/gui/gui_fixture.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -12,50 +11,12 @@
 
 #include "common/config_file.h"
 #include "platform/window_place.h"
+#include "tests/support/note_builder.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/wx_text.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-std::string g_tempHome;
-
-wxString EscapeXml(const wxString& text)
-{
-    wxString out = text;
-    out.Replace("&", "&amp;");
-    out.Replace("<", "&lt;");
-    out.Replace(">", "&gt;");
-    return out;
-}
-} // namespace
-
-void PrepareTemporaryHome()
-{
-    char pattern[] = "/tmp/vellumo-gui-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir)
-        std::abort();
-    g_tempHome = dir;
-    const std::pair<const char*, const char*> vars[] = {
-        {"HOME", ""}, {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
-        {"XDG_CACHE_HOME", "/.cache"}, {"XDG_RUNTIME_DIR", "/run"}};
-    for (const auto& [var, sub] : vars) {
-        const std::string path = g_tempHome + sub;
-        fs::create_directories(path);
-        setenv(var, path.c_str(), 1);
-    }
-    fs::permissions(g_tempHome + "/run", fs::perms::owner_all);
-}
-
-void RemoveTemporaryHome()
-{
-    if (!g_tempHome.empty() && !getenv("VELLUMO_KEEP_TMP")) {
-        std::error_code ignored;
-        fs::remove_all(g_tempHome, ignored);
-    }
-}
 
 void Pump(int ms)
 {
@@ -92,25 +53,16 @@ wxString NestedElements(const wxString& name, int depth, const wxString& inside)
 
 wxString BodyXml(const wxString& text)
 {
-    wxString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">\n"
-                   "  <paragraphlayout textcolor=\"#000000\" fontpointsize=\"10\" fontfamily=\"70\" "
-                   "fontstyle=\"90\" fontweight=\"90\" fontunderlined=\"0\" fontface=\"Verdana\">\n";
-    for (const wxString& line : wxSplit(text, '\n', '\0'))
-        xml += "    <paragraph>\n      <text>" + EscapeXml(line) + "</text>\n    </paragraph>\n";
-    xml += "  </paragraphlayout>\n</richtext>\n";
-    return xml;
+    return ToWx(NoteBodyXml(FromWx(text)));
 }
 
 NoteFile MakeNoteFile(const wxString& title, const wxString& bodyText)
 {
-    NoteFile file;
-    file.header.created = 1700000000;
-    file.header.modified = 1700000100;
-    file.title = FromWx(title);
+    NoteBuilder note(FromWx(title));
+    note.Times(1700000000, 1700000100);
     if (!bodyText.empty())
-        file.body = FromWx(BodyXml(bodyText));
-    return file;
+        note.Text(FromWx(bodyText));
+    return note;
 }
 
 void VellumoTest::SetUp()

@@ -15,10 +15,6 @@ class NoteFrame;
 class wxWindow;
 class NoteWidget;
 
-/// Points HOME and the XDG directories at a new temporary directory.
-void PrepareTemporaryHome();
-void RemoveTemporaryHome();
-
 /// Runs the event loop (and idle processing, which destroys closed windows) for ms milliseconds.
 void Pump(int ms = 50);
 /// Pumps until pred() holds or timeoutMs passes; returns pred().
@@ -54,7 +50,7 @@ wxString RichTextDocument(const wxString& content);
 /// `inside` wrapped in `depth` elements named `name`.
 wxString NestedElements(const wxString& name, int depth, const wxString& inside);
 
-/// A rich-text body with one plain paragraph per line of text.
+/// A rich-text body with one plain paragraph per line of text (NoteBodyXml).
 wxString BodyXml(const wxString& text);
 
 /// A note file image with the given title and body text, every other field at its default.

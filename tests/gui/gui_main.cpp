@@ -10,6 +10,7 @@
 #include <wx/init.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/data_home.h"
 #include "vellumo/note/note_shared_parts.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/properties/note_properties.h"
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     // Never touch a real user's notes: everything below lives in a fresh temporary tree.
-    PrepareTemporaryHome();
+    UserDataHome home;
     // Delivered files come from the build tree (the programs find them there by
     // their own location; the test executables live elsewhere).
     setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
@@ -77,6 +78,5 @@ int main(int argc, char** argv)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
-    RemoveTemporaryHome();
     return result;
 }

@@ -8,27 +8,20 @@
 #include <wx/stdpaths.h>
 
 #include "platform/alarm_sound.h"
-#include "wxcommon/delivered_images.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
 #include "tests/support/scoped_time_zone.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/delivered_images.h"
 
 namespace {
 
 /// Seconds of a UTC date and time.
 std::int32_t Utc(int year, int month, int day, int hour, int minute, int second = 0)
 {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return static_cast<std::int32_t>(timegm(&tm));
+    return static_cast<std::int32_t>(UtcTime(year, month, day, hour, minute, second));
 }
 
 bool SameBitmap(const wxBitmap& a, const wxBitmap& b)

@@ -11,6 +11,7 @@
 
 #include "common/le_bytes.h"
 #include "common/note_file.h"
+#include "tests/support/note_builder.h"
 
 namespace {
 
@@ -19,29 +20,12 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t TITLE_LENGTH_OFFSET = 48;
 constexpr std::size_t BODY_LENGTH_OFFSET = 52;
 
-const char16_t XML_HEAD[] =
-    u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    u"<richtext version=\"1.0.0.0\" xmlns=\"http://www.wxwidgets.org\">\n"
-    u"  <paragraphlayout textcolor=\"#000000\" fontpointsize=\"10\" fontfamily=\"70\" fontstyle=\"90\" "
-    u"fontweight=\"90\" fontunderlined=\"0\" fontface=\"Verdana\">\n";
-const char16_t XML_TAIL[] = u"  </paragraphlayout>\n</richtext>\n";
-
-/// A rich-text body of one paragraph holding text (not escaped).
-std::u16string BodyXml(const std::u16string& text)
-{
-    return XML_HEAD + (u"    <paragraph>\n      <text>" + text + u"</text>\n    </paragraph>\n") + XML_TAIL;
-}
-
 NoteFile ValidNote()
 {
-    NoteFile note;
-    note.header.x = 40;
-    note.header.y = 60;
-    note.header.created = 1700000000;
-    note.header.modified = 1700000100;
-    note.title = u"Damaged notes start here";
-    note.body = BodyXml(u"Every damaged note is made from this one.");
-    return note;
+    return NoteBuilder(u"Damaged notes start here")
+        .At(40, 60)
+        .Times(1700000000, 1700000100)
+        .Text(u"Every damaged note is made from this one.");
 }
 
 Bytes WithTitle(const std::u16string& title)
@@ -79,8 +63,7 @@ std::u16string Repeated(const std::u16string& part, std::size_t times)
 std::u16string NestedLayouts(std::size_t depth)
 {
     const std::u16string inner = u"<paragraph><text>deep</text></paragraph>";
-    return XML_HEAD + Repeated(u"<paragraphlayout>", depth - 1) + inner +
-           Repeated(u"</paragraphlayout>", depth - 1) + XML_TAIL;
+    return NoteBodyLayout(Repeated(u"<paragraphlayout>", depth - 1) + inner + Repeated(u"</paragraphlayout>", depth - 1));
 }
 
 void Fail(const std::string& what)
@@ -161,11 +144,11 @@ std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
     file("title-unpaired-high-surrogate", WithTitle(u"Before \xD800 after"), true, true);
     file("title-unpaired-low-surrogate", WithTitle(u"\xDC00 first"), true, true);
     file("title-ends-in-high-surrogate", WithTitle(u"Cut emoji \xD83D"), true, true);
-    file("body-unpaired-surrogates", WithBody(BodyXml(u"high \xD800 low \xDFFF reversed \xDC00\xD800 end")), true,
+    file("body-unpaired-surrogates", WithBody(NoteBodyXml(u"high \xD800 low \xDFFF reversed \xDC00\xD800 end")), true,
          true);
 
     const std::u16string nul(1, u'\0');
-    const std::u16string unclosed = BodyXml(u"never closed");
+    const std::u16string unclosed = NoteBodyXml(u"never closed");
     // Not rich text: the note opens with an empty body. Well-formed rich text
     // of a shape no editor writes: its text is shown; only a crash or a hang
     // in loading, laying out or drawing it would be wrong.
@@ -176,12 +159,12 @@ std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
     } bodies[] = {
         {"body-plain-text", u"Plain text where the rich text belongs.", false},
         {"body-unclosed-xml", unclosed.substr(0, unclosed.rfind(u"</paragraphlayout>")), false},
-        {"body-xml-with-nul", BodyXml(u"before" + nul + u"after"), false},
+        {"body-xml-with-nul", NoteBodyXml(u"before" + nul + u"after"), false},
         {"body-wrong-root", u"<?xml version=\"1.0\"?>\n<html><body><p>Not rich text</p></body></html>\n", false},
         {"body-nested-layouts-3", NestedLayouts(3), true},
         {"body-nested-layouts-50000", NestedLayouts(50000), false},  // deeper than the loader goes
         {"body-text-outside-paragraph",
-         XML_HEAD + std::u16string(u"    <text>no paragraph around me</text>\n") + XML_TAIL, true},
+         NoteBodyLayout(u"    <text>no paragraph around me</text>\n"), true},
     };
     for (const auto& b : bodies)
         file(b.name, WithBody(b.body), true, b.readable);

@@ -19,15 +19,7 @@ protected:
     /// Seconds of a local wall-clock time in the current zone.
     static std::int64_t Local(int year, int month, int day, int hour, int minute, int second = 0)
     {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_sec = second;
-        tm.tm_isdst = -1;
-        return static_cast<std::int64_t>(std::mktime(&tm));
+        return static_cast<std::int64_t>(LocalTime(year, month, day, hour, minute, second));
     }
     static std::int32_t Local32(int year, int month, int day, int hour, int minute)
     {

@@ -7,22 +7,10 @@
 #include <unistd.h>
 
 #include "manager/core/note_transfer.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/unit/test_files.h"
 
 namespace {
-
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
-{
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> names)
 {

@@ -55,20 +55,6 @@ mode_t Mode(const std::string& path)
     return st.st_mode;
 }
 
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        value ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvironmentVariable() { m_old.empty() ? unsetenv(m_name) : setenv(m_name, m_old.c_str(), 1); }
-
-private:
-    const char* m_name;
-    std::string m_old;
-};
 
 } // namespace
 
@@ -259,7 +245,7 @@ TEST(ReloadChannel, SocketLivesInAPrivateDirectory)
     fs::create_directory(dir.File("run"));
     chmod(dir.File("run").c_str(), 0700);
     {
-        EnvironmentVariable runtime("XDG_RUNTIME_DIR", (dir.File("run") + "/").c_str());
+        ScopedEnv runtime("XDG_RUNTIME_DIR", dir.File("run") + "/");
         EXPECT_EQ(ReloadChannelPath(data), dir.File("run") + "/CorvelVellumoUPDATE");
         EXPECT_FALSE(fs::exists(data));
     }
@@ -267,15 +253,17 @@ TEST(ReloadChannel, SocketLivesInAPrivateDirectory)
     // A runtime directory others may enter, a relative one or none: a 0700
     // directory in the user data directory instead, repaired if it is too open.
     chmod(dir.File("run").c_str(), 0755);
-    for (const char* runtimeDir : {dir.File("run").c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
-        EnvironmentVariable runtime("XDG_RUNTIME_DIR", runtimeDir);
+    // Named, not a temporary: the list holds only the pointer to its characters.
+    const std::string run = dir.File("run");
+    for (const char* runtimeDir : {run.c_str(), "relative/run", static_cast<const char*>(nullptr)}) {
+        ScopedEnv runtime("XDG_RUNTIME_DIR", runtimeDir);
         EXPECT_EQ(ReloadChannelPath(data), data + "/runtime/CorvelVellumoUPDATE");
         EXPECT_EQ(Mode(data + "/runtime") & 0777, 0700u);
         chmod((data + "/runtime").c_str(), 0755);
     }
 
     // A link in the directory's place is not followed.
-    EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     fs::remove(data + "/runtime");
     fs::create_directory(dir.File("elsewhere"));
     fs::create_directory_symlink(dir.File("elsewhere"), data + "/runtime");
@@ -289,7 +277,7 @@ TEST(ReloadChannel, SocketLivesInAPrivateDirectory)
 TEST(ReloadChannel, DataDirectoryItMakesIsPrivate)
 {
     TempDir dir;
-    EnvironmentVariable runtime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedUmask mask(022);
     EXPECT_EQ(ReloadChannelPath(dir.File("share/Vellumo")), dir.File("share/Vellumo/runtime/CorvelVellumoUPDATE"));
     EXPECT_EQ(ModeOf(dir.File("share")), 0700u);

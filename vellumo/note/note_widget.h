@@ -62,9 +62,11 @@ enum {
 /// One note on the desktop. The class is split over files by topic:
 /// note_widget.cpp holds the window's layout, chrome (colours, buttons,
 /// minimising, opacity, place) and the mapping to and from its file;
+/// note_dragging.cpp moving the note with the mouse and the size grips;
 /// note_commands.cpp the note menu, the keys, the title, hide, trash and text
 /// formatting; note_alarm.cpp the alarm going off. The text itself is a
-/// NoteBody (note_body.h).
+/// NoteBody (note_body.h); the menu and paragraph styles every note shares
+/// are NoteSharedParts (note_shared_parts.h).
 class NoteWidget : public wxFrame {
 public:
     NoteWidget();

@@ -1,0 +1,84 @@
+// The fixture both end-to-end suites build on: a private home, the programs as child processes, their windows seen from outside.
+#include "tests/e2e/program_test.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/config_file.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+
+ProgramTest::ProgramTest() : m_root(m_home.Root()), m_user(m_home.UserDir())
+{
+    fs::create_directories(m_user + "/notes");
+}
+
+void ProgramTest::TearDown()
+{
+    for (pid_t pid : m_pids)
+        Kill(pid);
+    m_pids.clear();
+}
+
+pid_t ProgramTest::Launch(const std::vector<std::string>& args)
+{
+    const pid_t pid = Spawn(args);
+    if (pid > 0)
+        m_pids.push_back(pid);
+    return pid;
+}
+
+void ProgramTest::Forget(pid_t pid)
+{
+    m_pids.erase(std::remove(m_pids.begin(), m_pids.end(), pid), m_pids.end());
+}
+
+std::vector<std::string> ProgramTest::Windows(pid_t pid, const std::string& name) const
+{
+    return Lines(Capture("xdotool search --all --onlyvisible --pid " + std::to_string(pid) + " --name '^" + name +
+                         "$' 2>/dev/null"));
+}
+
+void ProgramTest::WriteConfig()
+{
+    ConfigData config;
+    ASSERT_EQ(WriteConfigFile(m_user + "/configs.dat", config), WriteResult::Ok);
+}
+
+void ProgramTest::WriteNote(const std::string& name, const NoteBuilder& note)
+{
+    ASSERT_EQ(note.WriteTo(NotePath(name)), WriteResult::Ok);
+}
+
+bool ProgramTest::ReadNote(const std::string& name, NoteFile& out) const
+{
+    return ReadNoteFile(NotePath(name), out) == NoteReadResult::Ok;
+}
+
+Geometry WindowGeometry(const std::string& id)
+{
+    Geometry g;
+    for (const std::string& line : Lines(Capture("xwininfo -id " + id))) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &g.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &g.y);
+        std::sscanf(line.c_str(), "  Width: %d", &g.width);
+        std::sscanf(line.c_str(), "  Height: %d", &g.height);
+    }
+    return g;
+}
+
+std::string AccessibleTree(const std::string& program, const std::string& appName,
+                           const std::vector<std::string>& names)
+{
+    std::string quoted;
+    for (const std::string& name : names)
+        quoted += " \"" + name + "\"";
+    return Capture("dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + program + " & p=$!; "
+                   "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py " + appName + " 60" + quoted +
+                   "; kill $p; wait $p' 2>/dev/null");
+}
+
+} // namespace e2e
