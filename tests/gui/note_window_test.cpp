@@ -4,6 +4,7 @@
 #include <regex>
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/uiaction.h>
 
