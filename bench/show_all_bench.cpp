@@ -1,10 +1,14 @@
 // Show All benchmark: time from Show All after Hide All until every note is on screen again, in-process.
-//   show_all_bench --notes N [--cycles C]
+//   show_all_bench --notes N [--cycles C] [--perf-control CTL_FIFO,ACK_FIFO]
 // Loads the notes as the note program does at start, waits until they are all
 // shown, then runs one warm-up and C timed Hide All / Show All cycles. Prints
 // one line per timed cycle on stderr and the medians on stdout:
 //   show-all N WALL_MS CPU_MS WM_CPU_MS X_CPU_MS
 // Needs a desktop: run it through tests/with-desktop.sh (startup_bench runs it).
+// With --perf-control, a `perf record -D -1 --control fifo:CTL_FIFO,ACK_FIFO`
+// started around it records only the timed Show All cycles.
+#include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <X11/Xlib.h>
@@ -16,6 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include <wx/app.h>
@@ -72,8 +78,52 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+/// This thread's CPU time in microseconds, finer than the process's clock ticks.
+double ThreadCpuUs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec / 1e3;
+}
+
 struct Cycle {
     double wallMs, cpuMs, wmCpuMs, xCpuMs;
+};
+
+/// Switches a perf recording on and off through its control FIFOs; does nothing without them.
+class PerfControl {
+public:
+    explicit PerfControl(const std::string& fifos)
+    {
+        const std::size_t comma = fifos.find(',');
+        if (comma == std::string::npos)
+            return;
+        m_ctl = open(fifos.substr(0, comma).c_str(), O_WRONLY);
+        m_ack = open(fifos.substr(comma + 1).c_str(), O_RDONLY);
+    }
+    ~PerfControl()
+    {
+        for (int fd : {m_ctl, m_ack})
+            if (fd >= 0)
+                close(fd);
+    }
+    void Enable() { Send("enable\n"); }
+    void Disable() { Send("disable\n"); }
+
+private:
+    // perf answers each command on the acknowledgement FIFO once it is carried out.
+    void Send(const char* command)
+    {
+        if (m_ctl < 0 || m_ack < 0)
+            return;
+        if (write(m_ctl, command, std::strlen(command)) < 0)
+            return;
+        char ack[8];
+        (void)!read(m_ack, ack, sizeof ack);
+    }
+
+    int m_ctl = -1;
+    int m_ack = -1;
 };
 
 } // namespace
@@ -82,14 +132,17 @@ int main(int argc, char** argv)
 {
     int notes = 0;
     int cycles = 3;
+    std::string perfFifos;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--notes"))
             notes = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--cycles"))
             cycles = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--perf-control"))
+            perfFifos = argv[i + 1];
     }
     if (notes <= 0 || cycles <= 0) {
-        std::fprintf(stderr, "usage: %s --notes N [--cycles C]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--perf-control CTL_FIFO,ACK_FIFO]\n", argv[0]);
         return 2;
     }
 
@@ -101,6 +154,7 @@ int main(int argc, char** argv)
     const pid_t wm = DesktopPid("WITH_DESKTOP_WM_PID");
     const pid_t server = DesktopPid("WITH_DESKTOP_XVFB_PID");
     int result = 0;
+    PerfControl perf(perfFifos);
     {
         wxEventLoop loop;
         wxEventLoopActivator activate(&loop);
@@ -133,9 +187,13 @@ int main(int argc, char** argv)
             const double cpu0 = ProcessCpuMs(getpid());
             const double wm0 = wm ? ProcessCpuMs(wm) : 0;
             const double x0 = server ? ProcessCpuMs(server) : 0;
+            if (cycle > 0)
+                perf.Enable();
             const Clock::time_point start = Clock::now();
             frame->HideAllNotes(false);
             const bool shown = PumpUntil(display, windows, true, start + limit);
+            if (cycle > 0)
+                perf.Disable();
             const Cycle sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
                                ProcessCpuMs(getpid()) - cpu0, wm ? ProcessCpuMs(wm) - wm0 : 0,
                                server ? ProcessCpuMs(server) - x0 : 0};
@@ -166,6 +224,15 @@ int main(int argc, char** argv)
             }
             std::printf("show-all %d %.1f %.1f %.1f %.1f\n", notes, Median(wall), Median(cpu), Median(wmCpu),
                         Median(xCpu));
+            // The program runs an idle pass after each burst of events, many
+            // while notes come on screen; its cost per pass, with every note
+            // shown, is what each one adds. CPU time, so the machine's load
+            // hardly shows.
+            constexpr int PASSES = 1000;
+            const double idle0 = ThreadCpuUs();
+            for (int i = 0; i < PASSES; ++i)
+                wxTheApp->ProcessIdle();
+            std::fprintf(stderr, "show-all N=%-4d idle pass %8.1f us CPU\n", notes, (ThreadCpuUs() - idle0) / PASSES);
         }
         for (NoteWidget* note : std::vector<NoteWidget*>(frame->m_notes)) {
             note->DiscardEdits();

@@ -1,7 +1,11 @@
 // The note window's chrome: minimise, grips, dragging, and saving on focus loss and close.
+#include <map>
+#include <memory>
 #include <regex>
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/uiaction.h>
 
 #include "tests/gui/gui_fixture.h"
@@ -212,6 +216,47 @@ TEST_F(NoteWindowTest, OpacityLevelsAreClamped)
     }
     m_note->SetOpacity(3, false);
     EXPECT_EQ(m_note->GetOpacity(), 10);
+}
+
+TEST_F(NoteWindowTest, EveryIdlePassReachesTheNoteItsEditorAndAddedWindowsOnce)
+{
+    // The editing control lays its text out and places its caret on idle
+    // events; a window added to the note later (a control, a dialog) may rely
+    // on them too. Top-level windows take theirs from the application, not
+    // also from their parent.
+    wxRichTextCtrl* body = m_note->GetBody();
+    auto* added = new wxWindow(m_note, wxID_ANY, wxPoint(0, 0), wxSize(4, 4));
+    auto* dialog = new wxDialog(m_note, wxID_ANY, "Dialog");
+    // Shared with the handlers, which outlive this test on the note and its editor.
+    auto idle = std::make_shared<std::map<wxWindow*, int>>();
+    auto bodyUpdates = std::make_shared<int>(0);
+    for (wxWindow* window : {static_cast<wxWindow*>(m_note), static_cast<wxWindow*>(body), added,
+                             static_cast<wxWindow*>(dialog)})
+        window->Bind(wxEVT_IDLE, [idle, window](wxIdleEvent& event) {
+            ++(*idle)[window];
+            event.Skip();
+        });
+    body->Bind(wxEVT_UPDATE_UI, [bodyUpdates](wxUpdateUIEvent& event) {
+        ++*bodyUpdates;
+        event.Skip();
+    });
+
+    wxTheApp->ProcessIdle();
+
+    EXPECT_EQ((*idle)[m_note], 1) << "the note";
+    EXPECT_EQ((*idle)[body], 1) << "the editor";
+    EXPECT_EQ((*idle)[added], 1) << "a window added to the note";
+    EXPECT_EQ((*idle)[dialog], 1) << "a dialog of the note";
+    EXPECT_GE(*bodyUpdates, 1) << "the editor's update-UI handlers";
+
+    // Back to its own controls and the editor, the note and the editor still take part.
+    added->Destroy();
+    dialog->Destroy();
+    Pump(20);
+    idle->clear();
+    wxTheApp->ProcessIdle();
+    EXPECT_EQ((*idle)[m_note], 1) << "the note";
+    EXPECT_EQ((*idle)[body], 1) << "the editor";
 }
 
 } // namespace

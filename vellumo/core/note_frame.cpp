@@ -21,6 +21,7 @@
 #include "vellumo/core/converter.h"
 #include "vellumo/core/note_taskbar_icon.h"
 #include "vellumo/note/dialog_focus.h"
+#include "vellumo/note/idle_events.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
@@ -237,6 +238,15 @@ void NoteFrame::HideAllNotes(bool hide)
             ShowWithoutFocus(note);
     }
     m_allHidden = hide;
+}
+
+bool NoteFrame::SendIdleEvents(wxIdleEvent& event)
+{
+    // With only the registered notes for children there is nothing to visit,
+    // and walking a thousand of them on every idle pass is not free.
+    if (GetChildren().GetCount() == m_notes.size())
+        return SendOwnIdleEvent(*this, event);
+    return SendIdleEventsTo(*this, event, [](const wxWindow*) { return true; });
 }
 
 void NoteFrame::BringToFront()

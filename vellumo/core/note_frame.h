@@ -47,6 +47,10 @@ public:
     void ReloadFromDisk();
     void HideAllNotes(bool hide);
     void BringToFront();
+    /// The frame's children are the notes, each a top-level window that the
+    /// application's idle pass visits on its own: visited from here as well,
+    /// every note would do its idle work twice.
+    bool SendIdleEvents(wxIdleEvent& event) override;
     void FocusNextNote(NoteWidget* note, int step) override;
     void UnregisterNote(NoteWidget* note) override;
     bool IsRegistered(const NoteWidget* note) const;

@@ -1,7 +1,9 @@
 // NoteWidget: one note on the desktop, a borderless window with title row, body and footer: its layout, chrome and file mapping.
 #include "vellumo/note/note_widget.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <map>
 #include <optional>
 
@@ -26,6 +28,7 @@
 #include "platform/window_raise.h"
 #include "vellumo/note/fixed_resolution_dc.h"
 #include "vellumo/note/note_host.h"
+#include "vellumo/note/idle_events.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
 #include "wxcommon/colours.h"
@@ -804,6 +807,23 @@ bool NoteWidget::Show(bool show)
     if (changed && !show)
         ReleaseHiddenWindowHandlers(this);
     return changed;
+}
+
+bool NoteWidget::SendIdleEvents(wxIdleEvent& event)
+{
+    // Walking the children is most of an idle pass's cost (a thousand notes
+    // hold ten thousand windows): they are looked at only when the note holds
+    // more than its own controls (a dialog, say).
+    constexpr std::size_t FIXED_CONTROLS = 8;
+    if (GetChildren().GetCount() == FIXED_CONTROLS + (m_body ? 1 : 0)) {
+        const bool needMore = SendOwnIdleEvent(*this, event);
+        return (m_body && m_body->SendIdleEvents(event)) || needMore;
+    }
+    const wxWindow* fixed[FIXED_CONTROLS] = {m_menuButton, m_titleText, m_minimizeButton, m_closeButton,
+                                             m_titleGrip,  m_dateText,  m_formatButton,   m_cornerGrip};
+    return SendIdleEventsTo(*this, event, [&](const wxWindow* child) {
+        return std::find(std::begin(fixed), std::end(fixed), child) == std::end(fixed);
+    });
 }
 
 void NoteWidget::OnMove(wxMoveEvent& event)

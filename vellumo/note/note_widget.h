@@ -80,6 +80,11 @@ public:
     wxVisualAttributes GetDefaultAttributes() const override;
 
     bool Show(bool show = true) override;
+    /// Idle passes visit every window of the program, many times while notes
+    /// come and go on screen: only the note and its editing control take part.
+    /// The buttons, labels and grips have no idle work (no update-UI or idle
+    /// handlers, never re-parented).
+    bool SendIdleEvents(wxIdleEvent& event) override;
     /// Destroys the window. While a modal dialog of the note is open (the
     /// Manager's reload can remove the note meanwhile), the note leaves the
     /// registry and its alarm at once, the dialog is cancelled, and the window

@@ -39,10 +39,17 @@ void wxSizeGrip::Init()
 bool wxSizeGrip::Create(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                         long style, const wxValidator& validator, const wxString& name)
 {
-    if (!wxControl::Create(parent, id, pos, size, style | wxNO_BORDER, validator, name))
+    // Created at the default size and sized after: wxWidgets looks for a
+    // window created with a size among all top-level windows of the program
+    // first, a walk per grip that grows with the number of notes.
+    if (!wxControl::Create(parent, id, pos, wxDefaultSize, style | wxNO_BORDER, validator, name))
         return false;
-    if (size == wxDefaultSize)
+    if (size == wxDefaultSize) {
         SetSize(DoGetBestSize());
+    } else {
+        SetMinSize(size);
+        SetSize(size);
+    }
     // The grip draws only its bitmap: the background is all it takes from the
     // parent (each colour or font set on a GTK widget costs a style recalculation).
     SetBackgroundColour(parent->GetBackgroundColour());
