@@ -2,7 +2,6 @@
 #include "manager/notes_manager.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <unordered_set>
 

@@ -4,19 +4,12 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
-#include <map>
 #include <optional>
 
-#include <wx/datetime.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/module.h>
-#include <wx/mstream.h>
-#include <wx/richtext/richtextxml.h>
-#include <wx/sstream.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 #include "common/note_file.h"
@@ -27,13 +20,12 @@
 #include "platform/window_place.h"
 #include "platform/window_raise.h"
 #include "vellumo/note/fixed_resolution_dc.h"
-#include "vellumo/note/note_host.h"
 #include "vellumo/note/idle_events.h"
+#include "vellumo/note/note_host.h"
 #include "vellumo/note/size_grip.h"
 #include "vellumo/note/window_alpha.h"
 #include "wxcommon/colours.h"
 #include "wxcommon/delivered_images.h"
-#include "wxcommon/rich_text_body.h"
 #include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
@@ -106,7 +98,6 @@ wxSize ResolutionAt(const wxRect& window)
 }
 
 } // namespace
-
 
 wxIMPLEMENT_DYNAMIC_CLASS(NoteWidget, wxFrame);
 
