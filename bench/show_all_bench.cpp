@@ -1,9 +1,13 @@
 // Show All benchmark: time from Show All after Hide All until every note is on screen again, in-process.
-//   show_all_bench --notes N [--cycles C] [--perf-control CTL_FIFO,ACK_FIFO]
+//   show_all_bench --notes N [--cycles C] [--at-once K] [--perf-control CTL_FIFO,ACK_FIFO]
 // Loads the notes as the note program does at start, waits until they are all
 // shown, then runs one warm-up and C timed Hide All / Show All cycles. Prints
 // one line per timed cycle on stderr and the medians on stdout:
 //   show-all N WALL_MS CPU_MS WM_CPU_MS X_CPU_MS
+// The clock runs while the program's own event loop runs, as in the program,
+// and stops at the last note's map notification.
+// --at-once K: how many notes wait for the window manager at a time (0: all,
+// unpaced); the program's own figure when not given.
 // Needs a desktop: run it through tests/with-desktop.sh (startup_bench runs it).
 // With --perf-control, a `perf record -D -1 --control fifo:CTL_FIFO,ACK_FIFO`
 // started around it records only the timed Show All cycles.
@@ -22,6 +26,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/app.h>
@@ -70,6 +75,87 @@ bool PumpUntil(Display* display, const std::vector<Window>& windows, bool viewab
             return false;
     }
 }
+
+/// The note windows' map state as another client of the X server sees it,
+/// kept from the map and unmap notifications the benchmark's own connection
+/// receives: no request per window while the clock runs.
+class MapWatch {
+public:
+    MapWatch(Display* display, const std::vector<Window>& windows) : m_display(display)
+    {
+        for (const Window window : windows)
+            XSelectInput(display, window, StructureNotifyMask);
+        // News older than the states read below would only mislead.
+        XSync(display, True);
+        for (const Window window : windows) {
+            XWindowAttributes attributes;
+            const bool mapped = XGetWindowAttributes(display, window, &attributes) && attributes.map_state != IsUnmapped;
+            m_mapped[window] = mapped;
+            m_mappedCount += mapped;
+        }
+    }
+
+    /// Runs the program's event loop, as the program runs it, until every
+    /// window is mapped (or unmapped); false after the deadline.
+    bool RunUntil(bool mapped, Clock::time_point deadline)
+    {
+        m_wanted = mapped ? m_mapped.size() : 0;
+        if (Drain())
+            return true;
+        wxGUIEventLoop loop;
+        m_loop = &loop;
+        GIOChannel* channel = g_io_channel_unix_new(ConnectionNumber(m_display));
+        const guint watch = g_io_add_watch(channel, G_IO_IN, OnReadable, this);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const guint timeout = g_timeout_add(static_cast<guint>(std::max<long long>(left, 1)), OnDeadline, this);
+        loop.Run();
+        g_source_remove(watch);
+        g_source_remove(timeout);
+        g_io_channel_unref(channel);
+        m_loop = nullptr;
+        return m_mappedCount == m_wanted;
+    }
+
+private:
+    /// Takes in the notifications that have arrived; true once the wanted state is reached.
+    bool Drain()
+    {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != MapNotify && event.type != UnmapNotify)
+                continue;
+            const auto it = m_mapped.find(event.xany.window);
+            if (it == m_mapped.end() || it->second == (event.type == MapNotify))
+                continue;
+            it->second = !it->second;
+            m_mappedCount += it->second ? 1 : -1;
+        }
+        return m_mappedCount == m_wanted;
+    }
+
+    static gboolean OnReadable(GIOChannel*, GIOCondition, gpointer data)
+    {
+        auto* self = static_cast<MapWatch*>(data);
+        if (self->Drain() && self->m_loop)
+            self->m_loop->Exit();
+        return G_SOURCE_CONTINUE;
+    }
+
+    static gboolean OnDeadline(gpointer data)
+    {
+        auto* self = static_cast<MapWatch*>(data);
+        if (self->m_loop)
+            self->m_loop->Exit();
+        return G_SOURCE_CONTINUE;
+    }
+
+    Display* m_display;
+    std::unordered_map<Window, bool> m_mapped;
+    std::size_t m_mappedCount = 0;
+    std::size_t m_wanted = 0;
+    wxGUIEventLoop* m_loop = nullptr;
+};
 
 double Median(std::vector<double> values)
 {
@@ -133,6 +219,7 @@ int main(int argc, char** argv)
     int notes = 0;
     int cycles = 3;
     std::string perfFifos;
+    int atOnce = -1;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--notes"))
             notes = std::atoi(argv[i + 1]);
@@ -140,9 +227,12 @@ int main(int argc, char** argv)
             cycles = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--perf-control"))
             perfFifos = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--at-once"))
+            atOnce = std::atoi(argv[i + 1]);
     }
     if (notes <= 0 || cycles <= 0) {
-        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--perf-control CTL_FIFO,ACK_FIFO]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--at-once K] [--perf-control CTL_FIFO,ACK_FIFO]\n",
+                     argv[0]);
         return 2;
     }
 
@@ -160,10 +250,13 @@ int main(int argc, char** argv)
         wxEventLoopActivator activate(&loop);
         auto* frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
                                     wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+        if (atOnce >= 0)
+            frame->SetNotesShownAtOnce(atOnce > 0 ? static_cast<std::size_t>(atOnce) : SIZE_MAX);
         std::vector<Window> windows;
         const auto limit = std::chrono::seconds(120);
-        // The windows exist once the notes are realized, which start-up does in the loop.
-        PumpUntil(display, {}, true, Clock::now());
+        // The windows exist once the notes are shown, which start-up does from the loop.
+        for (const auto deadline = Clock::now() + limit; frame->IsShowingNotes() && Clock::now() < deadline;)
+            PumpOnce();
         for (NoteWidget* note : frame->m_notes) {
             if (GdkWindow* window = gtk_widget_get_window(note->GetHandle()))
                 windows.push_back(GDK_WINDOW_XID(window));
@@ -189,14 +282,18 @@ int main(int argc, char** argv)
             const double x0 = server ? ProcessCpuMs(server) : 0;
             if (cycle > 0)
                 perf.Enable();
+            MapWatch watch(display, windows);
             const Clock::time_point start = Clock::now();
             frame->HideAllNotes(false);
-            const bool shown = PumpUntil(display, windows, true, start + limit);
+            bool shown = watch.RunUntil(true, start + limit);
             if (cycle > 0)
                 perf.Disable();
             const Cycle sample{std::chrono::duration<double, std::milli>(Clock::now() - start).count(),
                                ProcessCpuMs(getpid()) - cpu0, wm ? ProcessCpuMs(wm) - wm0 : 0,
                                server ? ProcessCpuMs(server) - x0 : 0};
+            // Mapped is not yet on screen: the window manager maps its frame
+            // around each window next; checked with the clock stopped.
+            shown = shown && PumpUntil(display, windows, true, Clock::now() + limit);
             if (!shown) {
                 std::fprintf(stderr, "show_all_bench: Show All left notes hidden after %.0f ms\n", sample.wallMs);
                 result = 1;

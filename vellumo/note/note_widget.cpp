@@ -187,13 +187,29 @@ NoteWidget::~NoteWidget()
     }
 }
 
+namespace {
+
+/// A picture button of a fixed size, created at the default size and sized
+/// after, as the grips are: wxWidgets looks for a window created with a size
+/// among all the program's top-level windows first, a walk per button that
+/// grows with the number of notes.
+wxBitmapButton* MakePictureButton(wxWindow* parent, wxWindowID id, const char* skin, const wxSize& size)
+{
+    auto* button = new wxBitmapButton(parent, id, LoadSkinBitmap(skin), wxDefaultPosition, wxDefaultSize,
+                                      wxNO_BORDER, wxDefaultValidator, "button");
+    button->SetMinSize(size);
+    button->SetSize(size);
+    return button;
+}
+
+} // namespace
+
 void NoteWidget::BuildControls()
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
 
     auto* titleRow = new wxBoxSizer(wxHORIZONTAL);
-    m_menuButton = new wxBitmapButton(this, ID_MENU_BUTTON, LoadSkinBitmap("note_menu"), wxDefaultPosition,
-                                      wxSize(16, 16), wxNO_BORDER, wxDefaultValidator, "button");
+    m_menuButton = MakePictureButton(this, ID_MENU_BUTTON, "note_menu", wxSize(16, 16));
     m_menuButton->SetBitmapPressed(LoadSkinBitmap("note_menu_h"));
     titleRow->Add(m_menuButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
 
@@ -202,12 +218,9 @@ void NoteWidget::BuildControls()
     m_titleText = new wxStaticText(this, ID_TITLE_TEXT, _("Note"), wxDefaultPosition, wxDefaultSize,
                                    wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END, "staticText");
     titleLine->Add(m_titleText, 5, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_minimizeButton = new wxBitmapButton(this, ID_MINIMIZE_BUTTON, LoadSkinBitmap("note_minimize"),
-                                          wxDefaultPosition, wxSize(11, 11), wxNO_BORDER,
-                                          wxDefaultValidator, "button");
+    m_minimizeButton = MakePictureButton(this, ID_MINIMIZE_BUTTON, "note_minimize", wxSize(11, 11));
     titleLine->Add(m_minimizeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
-    m_closeButton = new wxBitmapButton(this, ID_CLOSE_BUTTON, LoadSkinBitmap("note_close"), wxDefaultPosition,
-                                       wxSize(11, 11), wxNO_BORDER, wxDefaultValidator, "button");
+    m_closeButton = MakePictureButton(this, ID_CLOSE_BUTTON, "note_close", wxSize(11, 11));
     titleLine->Add(m_closeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 1);
     titleColumn->Add(titleLine, 0, wxEXPAND | wxALL, 0);
     titleColumn->Add(1, 1, 5, wxEXPAND | wxALL, 0);
@@ -234,8 +247,7 @@ void NoteWidget::BuildControls()
     m_dateText = new wxStaticText(this, ID_DATE_TEXT, " Static Text", wxDefaultPosition, wxDefaultSize, 0,
                                   "staticText");
     m_footerSizer->Add(m_dateText, 5, wxALIGN_BOTTOM | wxALL, 1);
-    m_formatButton = new wxBitmapButton(this, ID_FORMAT_BUTTON, LoadSkinBitmap("note_format"), wxDefaultPosition,
-                                        wxSize(11, 11), wxNO_BORDER, wxDefaultValidator, "button");
+    m_formatButton = MakePictureButton(this, ID_FORMAT_BUTTON, "note_format", wxSize(11, 11));
     m_footerSizer->Add(m_formatButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 0);
     // The buttons show pictures only; a screen reader says what they do.
     if (AccessibilityWanted()) {
