@@ -5,11 +5,8 @@
 #include <wx/app.h>
 #include <wx/crt.h>
 #include <wx/frame.h>
-#include <wx/mstream.h>
-#include <wx/richtext/richtextctrl.h>
-#include <wx/richtext/richtextxml.h>
 
-#include "bench/startup_notes.h"
+#include "bench/floor_note.h"
 
 namespace {
 
@@ -31,22 +28,7 @@ public:
     }
 
 private:
-    void ShowNote(int index)
-    {
-        const BenchPoint pos = BenchNotePosition(index);
-        auto* frame = new wxFrame(m_owner, wxID_ANY, wxString::FromUTF8(BenchNoteTitle(index)),
-                                  wxPoint(pos.x, pos.y), wxSize(200, 150),
-                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR | wxFRAME_FLOAT_ON_PARENT);
-        auto* body = new wxRichTextCtrl(frame, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
-                                        wxRE_MULTILINE | wxNO_BORDER);
-        // Parsed per window, as each note parses its own body.
-        const std::string& xml = BenchNoteBodyXml();
-        wxMemoryInputStream in(xml.data(), xml.size());
-        wxRichTextXMLHandler handler;
-        handler.LoadFile(&body->GetBuffer(), in);
-        body->LayoutContent();
-        frame->Show();
-    }
+    void ShowNote(int index) { MakeFloorNote(m_owner, index)->Show(); }
 
     wxFrame* m_owner = nullptr;
 };

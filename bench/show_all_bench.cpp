@@ -8,6 +8,8 @@
 // and stops at the last note's map notification.
 // --at-once K: how many notes wait for the window manager at a time (0: all,
 // unpaced); the program's own figure when not given.
+// --floor: the same cycles with the floor program's windows (bench/floor_note.h),
+// hidden and shown in one loop each; the medians line starts "floor-show-all".
 // Needs a desktop: run it through tests/with-desktop.sh (startup_bench runs it).
 // With --perf-control, a `perf record -D -1 --control fifo:CTL_FIFO,ACK_FIFO`
 // started around it records only the timed Show All cycles.
@@ -34,6 +36,7 @@
 #include <wx/init.h>
 #include <wx/utils.h>
 
+#include "bench/floor_note.h"
 #include "bench/in_process_notes.h"
 #include "bench/process_cpu.h"
 #include "vellumo/core/note_frame.h"
@@ -220,18 +223,22 @@ int main(int argc, char** argv)
     int cycles = 3;
     std::string perfFifos;
     int atOnce = -1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (!std::strcmp(argv[i], "--notes"))
-            notes = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--cycles"))
-            cycles = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--perf-control"))
-            perfFifos = argv[i + 1];
-        else if (!std::strcmp(argv[i], "--at-once"))
-            atOnce = std::atoi(argv[i + 1]);
+    bool floor = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--floor"))
+            floor = true;
+        else if (hasValue && !std::strcmp(argv[i], "--notes"))
+            notes = std::atoi(argv[++i]);
+        else if (hasValue && !std::strcmp(argv[i], "--cycles"))
+            cycles = std::atoi(argv[++i]);
+        else if (hasValue && !std::strcmp(argv[i], "--perf-control"))
+            perfFifos = argv[++i];
+        else if (hasValue && !std::strcmp(argv[i], "--at-once"))
+            atOnce = std::atoi(argv[++i]);
     }
     if (notes <= 0 || cycles <= 0) {
-        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--at-once K] [--perf-control CTL_FIFO,ACK_FIFO]\n",
+        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--at-once K | --floor] [--perf-control CTL_FIFO,ACK_FIFO]\n",
                      argv[0]);
         return 2;
     }
@@ -248,17 +255,44 @@ int main(int argc, char** argv)
     {
         wxEventLoop loop;
         wxEventLoopActivator activate(&loop);
-        auto* frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
-                                    wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-        if (atOnce >= 0)
-            frame->SetNotesShownAtOnce(atOnce > 0 ? static_cast<std::size_t>(atOnce) : SIZE_MAX);
-        std::vector<Window> windows;
+        NoteFrame* frame = nullptr;
+        wxFrame* floorOwner = nullptr;
+        std::vector<wxWindow*> tops;
         const auto limit = std::chrono::seconds(120);
+        if (floor) {
+            // Like the note program: one hidden frame owns every note window.
+            floorOwner = new wxFrame(nullptr, wxID_ANY, "Floor owner", wxPoint(0, 0), wxSize(200, 200),
+                                     wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+            for (int i = 0; i < notes; ++i) {
+                tops.push_back(MakeFloorNote(floorOwner, i));
+                tops.back()->Show();
+            }
+        } else {
+            frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
+                                  wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+            if (atOnce >= 0)
+                frame->SetNotesShownAtOnce(atOnce > 0 ? static_cast<std::size_t>(atOnce) : SIZE_MAX);
+            tops.assign(frame->m_notes.begin(), frame->m_notes.end());
+        }
+        const auto showAll = [&](bool show) {
+            if (frame) {
+                frame->HideAllNotes(!show);
+            } else {
+                for (wxWindow* top : tops)
+                    top->Show(show);
+            }
+        };
         // The windows exist once the notes are shown, which start-up does from the loop.
-        for (const auto deadline = Clock::now() + limit; frame->IsShowingNotes() && Clock::now() < deadline;)
+        const auto realized = [&] {
+            return std::all_of(tops.begin(), tops.end(),
+                               [](wxWindow* top) { return gtk_widget_get_window(top->GetHandle()) != nullptr; });
+        };
+        for (const auto deadline = Clock::now() + limit;
+             ((frame && frame->IsShowingNotes()) || !realized()) && Clock::now() < deadline;)
             PumpOnce();
-        for (NoteWidget* note : frame->m_notes) {
-            if (GdkWindow* window = gtk_widget_get_window(note->GetHandle()))
+        std::vector<Window> windows;
+        for (wxWindow* top : tops) {
+            if (GdkWindow* window = gtk_widget_get_window(top->GetHandle()))
                 windows.push_back(GDK_WINDOW_XID(window));
         }
         std::vector<Cycle> timed;
@@ -267,7 +301,7 @@ int main(int argc, char** argv)
             result = 1;
         }
         for (int cycle = 0; result == 0 && cycle <= cycles; ++cycle) {
-            frame->HideAllNotes(true);
+            showAll(false);
             if (!PumpUntil(display, windows, false, Clock::now() + limit)) {
                 std::fprintf(stderr, "show_all_bench: Hide All left notes on screen\n");
                 result = 1;
@@ -284,7 +318,7 @@ int main(int argc, char** argv)
                 perf.Enable();
             MapWatch watch(display, windows);
             const Clock::time_point start = Clock::now();
-            frame->HideAllNotes(false);
+            showAll(true);
             bool shown = watch.RunUntil(true, start + limit);
             if (cycle > 0)
                 perf.Disable();
@@ -302,8 +336,9 @@ int main(int argc, char** argv)
             // A note builds its editor when it is first activated: a cycle in
             // which the window manager handed the focus from note to note shows
             // here as a jump.
-            const auto editors = std::count_if(frame->m_notes.begin(), frame->m_notes.end(),
-                                               [](const NoteWidget* note) { return note->HasBodyControl(); });
+            const long editors =
+                !frame ? 0 : std::count_if(frame->m_notes.begin(), frame->m_notes.end(),
+                                           [](const NoteWidget* note) { return note->HasBodyControl(); });
             std::fprintf(stderr,
                          "show-all N=%-4d %-7s %8.1f ms %8.1f CPU ms %8.1f WM CPU ms %8.1f X CPU ms %5ld editors\n",
                          notes, cycle == 0 ? "warm-up" : ("cycle " + std::to_string(cycle)).c_str(), sample.wallMs,
@@ -319,7 +354,7 @@ int main(int argc, char** argv)
                 wmCpu.push_back(c.wmCpuMs);
                 xCpu.push_back(c.xCpuMs);
             }
-            std::printf("show-all %d %.1f %.1f %.1f %.1f\n", notes, Median(wall), Median(cpu), Median(wmCpu),
+            std::printf("%s %d %.1f %.1f %.1f %.1f\n", floor ? "floor-show-all" : "show-all", notes, Median(wall), Median(cpu), Median(wmCpu),
                         Median(xCpu));
             // The program runs an idle pass after each burst of events, many
             // while notes come on screen; its cost per pass, with every note
@@ -331,11 +366,15 @@ int main(int argc, char** argv)
                 wxTheApp->ProcessIdle();
             std::fprintf(stderr, "show-all N=%-4d idle pass %8.1f us CPU\n", notes, (ThreadCpuUs() - idle0) / PASSES);
         }
-        for (NoteWidget* note : std::vector<NoteWidget*>(frame->m_notes)) {
-            note->DiscardEdits();
-            note->Destroy();
+        if (frame) {
+            for (NoteWidget* note : std::vector<NoteWidget*>(frame->m_notes)) {
+                note->DiscardEdits();
+                note->Destroy();
+            }
+            frame->Destroy();
+        } else {
+            floorOwner->Destroy();
         }
-        frame->Destroy();
         for (int i = 0; i < 20; ++i)
             PumpOnce();
     }

@@ -6,7 +6,8 @@
 //   startup_bench --prepare DATA_HOME N    (only writes the notes, e.g. for a profiler run)
 // Needs a display: run it through tests/with-desktop.sh (WITH_DESKTOP_NO_WM=1 for a bare X server).
 // xpad (Debian's package) is the yardstick of a plain GTK note program; it is
-// skipped when not installed. Show All runs at --show-all-sizes (none unless given).
+// skipped when not installed. Show All runs at --show-all-sizes (none unless given),
+// for the note program and for the floor's windows.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -468,21 +469,22 @@ Sample MedianSample(const std::vector<Sample>& samples)
     return {Median(ms), Median(cpu), Median(rss), Median(wm), Median(x), 0};
 }
 
-/// Runs the Show All benchmark for `count` notes; its medians, or nothing when it fails.
-std::optional<Sample> RunShowAll(const Options& options, int count)
+/// Runs the Show All benchmark for `count` notes, of the note program or of
+/// the floor's windows; its medians, or nothing when it fails.
+std::optional<Sample> RunShowAll(const Options& options, int count, bool floor)
 {
     const std::string command = options.showAll + " --notes " + std::to_string(count) + " --cycles " +
-                                std::to_string(options.runs);
+                                std::to_string(options.runs) + (floor ? " --floor" : "");
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return std::nullopt;
+    const std::string format = std::string(floor ? "floor-show-all" : "show-all") + " %d %lf %lf %lf %lf";
     char line[256];
     std::optional<Sample> result;
     while (std::fgets(line, sizeof line, out)) {
         int n = 0;
         Sample s;
-        if (std::sscanf(line, "show-all %d %lf %lf %lf %lf", &n, &s.ms, &s.cpuMs, &s.wmCpuMs, &s.xCpuMs) == 5 &&
-            n == count)
+        if (std::sscanf(line, format.c_str(), &n, &s.ms, &s.cpuMs, &s.wmCpuMs, &s.xCpuMs) == 5 && n == count)
             result = s;
     }
     if (pclose(out) != 0)
@@ -560,14 +562,21 @@ int RunBenchmark(const Options& options)
         rows.push_back(row);
     }
 
-    std::vector<std::pair<int, Sample>> showAll;
+    struct ShowAllRow {
+        int count;
+        Sample vellumo, floor;
+    };
+    std::vector<ShowAllRow> showAll;
     for (int count : options.showAllSizes) {
-        const std::optional<Sample> sample = RunShowAll(options, count);
-        if (!sample) {
+        // The floor's windows, hidden and shown in one loop each, show what
+        // the window manager and the X server make of that many windows.
+        const std::optional<Sample> sample = RunShowAll(options, count, false);
+        const std::optional<Sample> floorSample = RunShowAll(options, count, true);
+        if (!sample || !floorSample) {
             std::fprintf(stderr, "Show All with %d notes failed\n", count);
             return 1;
         }
-        showAll.emplace_back(count, *sample);
+        showAll.push_back({count, *sample, *floorSample});
     }
 
     const Row& base = rows.front();
@@ -609,13 +618,19 @@ int RunBenchmark(const Options& options)
     }
 
     if (!showAll.empty()) {
-        const auto showBase = std::find_if(showAll.begin(), showAll.end(), [](const auto& r) { return r.first == 100; });
-        const auto& sb = showBase != showAll.end() ? *showBase : showAll.front();
-        std::printf("\nShow All after Hide All, in-process, against linear growth from N=%d\n", sb.first);
-        std::printf("%5s | %8s %8s | %8s %8s %8s\n", "N", "ms", "x linear", "CPU", "WM CPU", "X CPU");
-        for (const auto& [count, s] : showAll)
-            std::printf("%5d | %8.0f %8.2f | %8.0f %8.0f %8.0f\n", count, s.ms,
-                        LinearRatio(s.ms, count, sb.second.ms, sb.first), s.cpuMs, s.wmCpuMs, s.xCpuMs);
+        const auto showBase = std::find_if(showAll.begin(), showAll.end(), [](const auto& r) { return r.count == 100; });
+        const ShowAllRow& sb = showBase != showAll.end() ? *showBase : showAll.front();
+        std::printf("\nShow All after Hide All, in-process, against linear growth from N=%d, and the floor's windows\n",
+                    sb.count);
+        std::printf("%5s | %8s %8s | %8s %8s %8s | %8s %8s %8s | %8s %8s %8s\n", "N", "ms", "x linear", "CPU", "WM CPU",
+                    "X CPU", "floor ms", "x linear", "vel/floor", "floor CPU", "floor WM", "floor X");
+        for (const ShowAllRow& r : showAll) {
+            const Sample& v = r.vellumo;
+            const Sample& f = r.floor;
+            std::printf("%5d | %8.0f %8.2f | %8.0f %8.0f %8.0f | %8.0f %8.2f %8.2f | %8.0f %8.0f %8.0f\n", r.count, v.ms,
+                        LinearRatio(v.ms, r.count, sb.vellumo.ms, sb.count), v.cpuMs, v.wmCpuMs, v.xCpuMs, f.ms,
+                        LinearRatio(f.ms, r.count, sb.floor.ms, sb.count), v.ms / f.ms, f.cpuMs, f.wmCpuMs, f.xCpuMs);
+        }
     }
     // The driver shares the machine with what it measures; its own cost should stay small.
     std::printf("driver CPU while waiting for windows: %.1f%% of the waited time; load average now %s\n",
