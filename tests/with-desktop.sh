@@ -202,10 +202,16 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME/openbox" "$XDG_CACHE_HOME" "$XDG_RUN
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 # Nothing may reach the caller's session: no session bus, session manager,
-# Wayland compositor or X cookie. GTK then runs without a bus, quietly.
-unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
+# Wayland compositor or X cookie.
+unset SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
       DESKTOP_SESSION XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP GTK_MODULES
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 XDG_SESSION_TYPE=x11
+# No session bus of our own either. Without an address GLib would start one
+# through dbus-launch the first time something asks (the file chooser does),
+# a daemon pair that leaves the command's session and lives on until the X
+# server goes. An address where nothing listens makes such a request fail at
+# once; settings then stay in memory rather than going to dconf over that bus.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-session-bus GSETTINGS_BACKEND=memory
 
 # A loaded machine now and then loses a helper during start-up; a failed
 # attempt is torn down and the whole desktop started again.

@@ -266,9 +266,6 @@ TEST_F(ManagerProcessTest, BothProgramsOpenTheXDisplayUnderAWaylandSession)
 
     // A backend the user chose is kept: this Manager goes to the compositor.
     backend.Set("wayland");
-    // There GTK asks the session bus for the desktop's settings; with no bus set
-    // up, GLib would start one through dbus-launch, which outlives the test.
-    ScopedEnv noBus("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + runtime + "/no-bus");
     const pid_t onWayland = Start(MANAGER);
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(WaitExit(onWayland, 0ms), -1) << "the Manager did not run on the compositor";
