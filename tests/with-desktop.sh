@@ -97,6 +97,10 @@ end_all() {
     "$@"
     for signal in TERM KILL; do
         ((${#members[@]})) || return 0
+        if [[ $signal == KILL ]]; then
+            log "still running ${stop_limit}s after TERM; killing:"
+            describe "${members[@]}"
+        fi
         kill "-$signal" "${members[@]}" 2>/dev/null
         deadline=$((SECONDS + stop_limit))
         while nap 0.02 && "$@" && ((${#members[@]})); do
