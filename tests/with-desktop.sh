@@ -113,6 +113,17 @@ end_all() {
     return 1
 }
 
+# settle LISTER [ARG]: gives what LISTER ARG puts in members a moment to end by
+# itself: a daemon whose bus or display has just closed is on its way out.
+settle() {
+    local deadline=$((SECONDS + 2))
+    "$@"
+    while ((${#members[@]})) && ((SECONDS < deadline)); do
+        nap 0.05
+        "$@"
+    done
+}
+
 # end_session SID: ends the session of a helper or of the command, and reaps its
 # leader once it is gone.
 end_session() {
@@ -131,8 +142,12 @@ cleanup() {
     fi
     # Clients first, so they do not complain about losing the server.
     if [[ -n $cmd_pid ]]; then
-        session_members "$cmd_pid"
-        if ((cmd_ended && ${#members[@]})); then
+        if ((cmd_ended)); then
+            settle session_members "$cmd_pid"
+        else
+            members=()
+        fi
+        if ((${#members[@]})); then
             log "the command has ended, but these processes it started have not; ending them:"
             describe "${members[@]}"
         fi
@@ -141,7 +156,7 @@ cleanup() {
     end_session "$tray_pid"
     end_session "$wm_pid"
     end_session "$xvfb_pid"
-    marked_processes
+    settle marked_processes
     if ((${#members[@]})); then
         log "these processes of the run left its sessions and are still running; ending them:"
         describe "${members[@]}"
