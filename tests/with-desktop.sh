@@ -4,7 +4,18 @@
 #   tests/with-desktop.sh COMMAND [ARGS...]
 # WITH_DESKTOP_NO_WM=1   skip the window manager and the tray host
 # VELLUMO_KEEP_TMP=1     keep the temporary home (and the helpers' logs)
+# WITH_DESKTOP_EXIT_LIMIT=SECONDS  how long a test program may take to end once
+#                        its tests are over (default 20; see watch_exit)
+# WITH_DESKTOP_STOP_LIMIT=SECONDS  how long a process may take to end on TERM
+#                        before it gets KILL (default 5)
 # The command sees WITH_DESKTOP_XVFB_PID and WITH_DESKTOP_WM_PID (empty without a window manager).
+#
+# Nothing outlives the run, so a caller that reads the output to its end (ctest
+# does) never waits on a leftover that still holds it: the helpers and the
+# command each lead a session of their own, and at the end each session is
+# ended (TERM, a bounded wait, then KILL), and then every process that still
+# carries this run's mark in its environment although it left those sessions
+# (a daemon that forked itself away or called setsid).
 # shellcheck disable=SC2317  # trap handlers and polled checks are called indirectly
 set -uo pipefail
 
@@ -19,28 +30,138 @@ for arg in "$@"; do
 done
 
 readonly startup_limit=${WITH_DESKTOP_TIMEOUT:-30}
+readonly exit_limit=${WITH_DESKTOP_EXIT_LIMIT:-20}
+readonly stop_limit=${WITH_DESKTOP_STOP_LIMIT:-5}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/with-desktop.XXXXXX") || exit 1
-xvfb_pid='' wm_pid='' tray_pid='' cmd_pid=''
+# The helpers and the command are started through setsid: each pid is also the
+# id of the session (and process group) that holds whatever that process starts.
+xvfb_pid='' wm_pid='' tray_pid='' cmd_pid='' cmd_ended=0 watch_pid=''
+# This run's mark: every process started from here on inherits it.
+export WITH_DESKTOP_RUN=$tmp
+# A GoogleTest program makes this file once its tests are over
+# (tests/support/end_of_tests.cpp); see watch_exit.
+export WITH_DESKTOP_TESTS_DONE=$tmp/tests-done
 
 log() { echo "with-desktop: $*" >&2; }
 
-stop() {
-    local pid
-    for pid in "$@"; do
-        [[ -n $pid ]] && kill -TERM "$pid" 2>/dev/null
+# alive PID: the process exists and has not ended. Zombies count as ended: no
+# signal reaches them, and under an init that does not reap they stay for good.
+alive() {
+    local line
+    read -r line 2>/dev/null <"/proc/$1/stat" && [[ ${line##*) } != [ZX]* ]]
+}
+
+# session_members SID: sets members to the processes of session SID that have
+# not ended, its leader among them even if it has not yet called setsid.
+session_members() {
+    local stat line
+    local -a fields
+    members=()
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        # After the command name, which may hold spaces: state ppid pgrp session ...
+        # shellcheck disable=SC2206  # numbers and a state letter: nothing to glob
+        fields=(${line##*) })
+        [[ ${fields[0]} != [ZX] ]] || continue
+        [[ ${fields[3]} == "$1" || $stat == "/proc/$1/stat" ]] && members+=("${stat//[^0-9]/}")
     done
-    for pid in "$@"; do
-        [[ -n $pid ]] && wait "$pid" 2>/dev/null
+    return 0
+}
+
+# marked_processes: sets members to the live processes that carry this run's
+# mark, this shell and its watcher aside.
+marked_processes() {
+    local file pid
+    members=()
+    # The glob is expanded before grep starts, so grep never finds itself.
+    # shellcheck disable=SC2013  # the names are /proc/PID/environ
+    for file in $(grep -lsFxz "WITH_DESKTOP_RUN=$tmp" /proc/[0-9]*/environ); do
+        pid=${file//[^0-9]/}
+        [[ $pid != "$$" && $pid != "$watch_pid" ]] && alive "$pid" && members+=("$pid")
     done
+    return 0
+}
+
+# describe PID...: one line for each process: pid, parent, state, age, command line.
+describe() {
+    (($#)) || return 0
+    local IFS=,
+    ps -o pid=,ppid=,stat=,etime=,args= -p "$*" 2>/dev/null | sed 's/^/    /' >&2
+}
+
+# end_all LISTER [ARG]: ends the processes that LISTER ARG puts in members: TERM,
+# up to stop_limit seconds for them to go, then KILL and as long again. Fails,
+# naming them, if some outlive even that (a process stuck in the kernel).
+end_all() {
+    local deadline signal
+    "$@"
+    for signal in TERM KILL; do
+        ((${#members[@]})) || return 0
+        if [[ $signal == KILL ]]; then
+            log "still running ${stop_limit}s after TERM; killing:"
+            describe "${members[@]}"
+        fi
+        kill "-$signal" "${members[@]}" 2>/dev/null
+        deadline=$((SECONDS + stop_limit))
+        while nap 0.02 && "$@" && ((${#members[@]})); do
+            ((SECONDS < deadline)) || break
+        done
+    done
+    ((${#members[@]})) || return 0
+    log "still running after KILL:"
+    describe "${members[@]}"
+    return 1
+}
+
+# settle LISTER [ARG]: gives what LISTER ARG puts in members a moment to end by
+# itself: a daemon whose bus or display has just closed is on its way out.
+settle() {
+    local deadline=$((SECONDS + 2))
+    "$@"
+    while ((${#members[@]})) && ((SECONDS < deadline)); do
+        nap 0.05
+        "$@"
+    done
+}
+
+# end_session SID: ends the session of a helper or of the command, and reaps its
+# leader once it is gone.
+end_session() {
+    [[ -n $1 ]] || return 0
+    end_all session_members "$1" && wait "$1" 2>/dev/null
+    return 0
 }
 
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
+    if [[ -n $watch_pid ]]; then
+        kill -TERM "$watch_pid" 2>/dev/null
+        wait "$watch_pid" 2>/dev/null
+        watch_pid=''
+    fi
     # Clients first, so they do not complain about losing the server.
-    stop "$cmd_pid"
-    stop "$tray_pid" "$wm_pid"
-    stop "$xvfb_pid"
+    if [[ -n $cmd_pid ]]; then
+        if ((cmd_ended)); then
+            settle session_members "$cmd_pid"
+        else
+            members=()
+        fi
+        if ((${#members[@]})); then
+            log "the command has ended, but these processes it started have not; ending them:"
+            describe "${members[@]}"
+        fi
+        end_session "$cmd_pid"
+    fi
+    end_session "$tray_pid"
+    end_session "$wm_pid"
+    end_session "$xvfb_pid"
+    settle marked_processes
+    if ((${#members[@]})); then
+        log "these processes of the run left its sessions and are still running; ending them:"
+        describe "${members[@]}"
+        end_all marked_processes
+    fi
     if [[ ${VELLUMO_KEEP_TMP:-0} == 1 ]]; then
         log "kept $tmp"
     else
@@ -50,13 +171,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-on_signal() {
-    # The command runs in the background, where SIGINT is ignored; pass on TERM.
-    [[ -n $cmd_pid ]] && kill -TERM "$cmd_pid" 2>/dev/null
-    exit $((128 + $1))
-}
-trap 'on_signal 2' INT
-trap 'on_signal 15' TERM
+# The command is ended in cleanup, with the rest.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 fail() {
     log "$1"
@@ -104,18 +221,25 @@ mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME/openbox" "$XDG_CACHE_HOME" "$XDG_RUN
 chmod 0700 "$XDG_RUNTIME_DIR"
 
 # Nothing may reach the caller's session: no session bus, session manager,
-# Wayland compositor or X cookie. GTK then runs without a bus, quietly.
-unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
+# Wayland compositor or X cookie.
+unset SESSION_MANAGER WAYLAND_DISPLAY XAUTHORITY \
       DESKTOP_SESSION XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP GTK_MODULES
 export NO_AT_BRIDGE=1 GDK_BACKEND=x11 XDG_SESSION_TYPE=x11
+# No session bus of our own either. Without an address GLib would start one
+# through dbus-launch the first time something asks (the file chooser does),
+# a daemon pair that leaves the command's session and lives on until the X
+# server goes. An address where nothing listens makes such a request fail at
+# once; settings then stay in memory rather than going to dconf over that bus.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$tmp/no-session-bus GSETTINGS_BACKEND=memory
 
 # A loaded machine now and then loses a helper during start-up; a failed
 # attempt is torn down and the whole desktop started again.
 attempt_failed() {
     log "$1"
     [[ -s $2 ]] && sed 's/^/    /' "$2" >&2
-    stop "$tray_pid" "$wm_pid"
-    stop "$xvfb_pid"
+    end_session "$tray_pid"
+    end_session "$wm_pid"
+    end_session "$xvfb_pid"
     xvfb_pid='' wm_pid='' tray_pid=''
 }
 
@@ -127,8 +251,8 @@ start_desktop() {
     # -noreset: by default the server resets when its last client leaves, and a
     # client connecting during that reset (openbox, right after the xdpyinfo
     # probe below) is refused with "Failed to open the display".
-    Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
-        3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 {nap_fd}>&- &
+    setsid Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset \
+        3>"$tmp/display" </dev/null >"$tmp/xvfb.log" 2>&1 {nap_fd}>&- &
     xvfb_pid=$!
     display=''
     deadline=$((SECONDS + startup_limit))
@@ -192,14 +316,14 @@ XML
   </mouse>
 </openbox_config>
 XML
-        openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
-            >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &
+        setsid openbox --config-file "$XDG_CONFIG_HOME/openbox/rc.xml" \
+            </dev/null >"$tmp/openbox.log" 2>&1 {nap_fd}>&- &
         wm_pid=$!
         wait_while_alive "$wm_pid" "$startup_limit" root_names_window _NET_SUPPORTING_WM_CHECK ||
             { attempt_failed "openbox did not take the screen" "$tmp/openbox.log"; return 1; }
 
-        trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
-            >"$tmp/trayer.log" 2>&1 {nap_fd}>&- &
+        setsid trayer --edge top --align right --widthtype pixel --width 100 --height 24 \
+            </dev/null >"$tmp/trayer.log" 2>&1 {nap_fd}>&- &
         tray_pid=$!
         # trayer claims the tray selection before it maps its panel, so once the
         # window manager lists the panel as a client, tray icons can dock.
@@ -218,12 +342,49 @@ for attempt in 1 2 3; do
 done
 ((started)) || exit 1
 
-exec {nap_fd}>&-
+# watch_exit: a test program that has not ended exit_limit seconds after its
+# tests are over is hung in its exit (a thread, an atexit handler, a child it
+# waits for). It is named on stderr with what it still runs, and ended: the
+# run then fails instead of waiting for the caller's time limit.
+watch_exit() {
+    local deadline pid task name wchan
+    until [[ -e $WITH_DESKTOP_TESTS_DONE ]]; do
+        alive "$cmd_pid" || return 0
+        nap 0.2
+    done
+    deadline=$((SECONDS + exit_limit))
+    while alive "$cmd_pid"; do
+        ((SECONDS < deadline)) || break
+        nap 0.1
+    done
+    alive "$cmd_pid" || return 0
+    session_members "$cmd_pid"
+    log "the tests are over, but the command has not ended ${exit_limit}s later; still running:"
+    describe "${members[@]}"
+    for pid in "${members[@]}"; do
+        echo "    threads of $pid (name: kernel wait channel):" >&2
+        for task in /proc/"$pid"/task/*; do
+            # wchan has no newline at its end, which read would count as a failure.
+            { read -r name <"$task/comm" && wchan=$(<"$task/wchan"); } 2>/dev/null &&
+                echo "      $name: $wchan" >&2
+        done
+    done
+    if command -v gdb >/dev/null; then
+        timeout 60 gdb -batch -nx -p "$cmd_pid" -ex 'thread apply all bt' 2>&1 | sed 's/^/    /' >&2
+    fi
+    end_all session_members "$cmd_pid"
+}
+
 # Benchmarks read the server's and the window manager's CPU time through these.
 export WITH_DESKTOP_XVFB_PID=$xvfb_pid WITH_DESKTOP_WM_PID=$wm_pid
-"$@" <&0 &
+# Its own session: whatever the command starts and leaves behind can be found and
+# ended. No background job here leads a process group, so setsid does not fork
+# and $! is the command itself.
+setsid "$@" <&0 {nap_fd}>&- &
 cmd_pid=$!
+watch_exit &
+watch_pid=$!
 wait "$cmd_pid"
 status=$?
-cmd_pid=''
+cmd_ended=1
 exit "$status"

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "common/config_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -76,9 +80,18 @@ std::string AccessibleTree(const std::string& program, const std::string& appNam
     std::string quoted;
     for (const std::string& name : names)
         quoted += " \"" + name + "\"";
-    return Capture("dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + program + " & p=$!; "
-                   "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py " + appName + " 60" + quoted +
-                   "; kill $p; wait $p' 2>/dev/null");
+    // The tree comes back through a file rather than a pipe: the accessibility
+    // bus and its registry, started on demand by the session bus, inherit its
+    // output, and a pipe would be read until the last of them had gone.
+    TempDir dir;
+    const std::string treeFile = dir.File("tree");
+    const std::string command = "dbus-run-session -- bash -c 'env -u NO_AT_BRIDGE " + program + " & p=$!; "
+                                "/usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_tree.py " + appName +
+                                " 60" + quoted + " >" + treeFile + "; kill $p; wait $p' >/dev/null 2>&1";
+    if (std::system(command.c_str()) == -1)
+        return std::string();
+    std::ifstream in(treeFile);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 } // namespace e2e

@@ -11,6 +11,7 @@
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/data_home.h"
+#include "tests/support/end_of_tests.h"
 #include "vellumo/note/note_shared_parts.h"
 #include "vellumo/note/note_widget.h"
 #include "vellumo/properties/note_properties.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    ReportEndOfTests();
     // Never touch a real user's notes: everything below lives in a fresh temporary tree.
     UserDataHome home;
     // Delivered files come from the build tree (the programs find them there by
