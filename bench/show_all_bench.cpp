@@ -1,13 +1,11 @@
 // Show All benchmark: time from Show All after Hide All until every note is on screen again, in-process.
-//   show_all_bench --notes N [--cycles C] [--at-once K] [--perf-control CTL_FIFO,ACK_FIFO]
+//   show_all_bench --notes N [--cycles C] [--floor] [--perf-control CTL_FIFO,ACK_FIFO]
 // Loads the notes as the note program does at start, waits until they are all
 // shown, then runs one warm-up and C timed Hide All / Show All cycles. Prints
 // one line per timed cycle on stderr and the medians on stdout:
 //   show-all N WALL_MS CPU_MS WM_CPU_MS X_CPU_MS
 // The clock runs while the program's own event loop runs, as in the program,
 // and stops at the last note's map notification.
-// --at-once K: how many notes wait for the window manager at a time (0: all,
-// unpaced); the program's own figure when not given.
 // --floor: the same cycles with the floor program's windows (bench/floor_note.h),
 // hidden and shown in one loop each; the medians line starts "floor-show-all".
 // Needs a desktop: run it through tests/with-desktop.sh (startup_bench runs it).
@@ -222,7 +220,6 @@ int main(int argc, char** argv)
     int notes = 0;
     int cycles = 3;
     std::string perfFifos;
-    int atOnce = -1;
     bool floor = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
@@ -234,11 +231,9 @@ int main(int argc, char** argv)
             cycles = std::atoi(argv[++i]);
         else if (hasValue && !std::strcmp(argv[i], "--perf-control"))
             perfFifos = argv[++i];
-        else if (hasValue && !std::strcmp(argv[i], "--at-once"))
-            atOnce = std::atoi(argv[++i]);
     }
     if (notes <= 0 || cycles <= 0) {
-        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--at-once K | --floor] [--perf-control CTL_FIFO,ACK_FIFO]\n",
+        std::fprintf(stderr, "usage: %s --notes N [--cycles C] [--floor] [--perf-control CTL_FIFO,ACK_FIFO]\n",
                      argv[0]);
         return 2;
     }
@@ -270,8 +265,6 @@ int main(int argc, char** argv)
         } else {
             frame = new NoteFrame(nullptr, 10000, "Corvel Vellumo", wxPoint(0, 0), wxSize(200, 200),
                                   wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-            if (atOnce >= 0)
-                frame->SetNotesShownAtOnce(atOnce > 0 ? static_cast<std::size_t>(atOnce) : SIZE_MAX);
             tops.assign(frame->m_notes.begin(), frame->m_notes.end());
         }
         const auto showAll = [&](bool show) {
@@ -282,13 +275,12 @@ int main(int argc, char** argv)
                     top->Show(show);
             }
         };
-        // The windows exist once the notes are shown, which start-up does from the loop.
+        // The windows exist once the notes are realized, which showing does from the loop.
         const auto realized = [&] {
             return std::all_of(tops.begin(), tops.end(),
                                [](wxWindow* top) { return gtk_widget_get_window(top->GetHandle()) != nullptr; });
         };
-        for (const auto deadline = Clock::now() + limit;
-             ((frame && frame->IsShowingNotes()) || !realized()) && Clock::now() < deadline;)
+        for (const auto deadline = Clock::now() + limit; !realized() && Clock::now() < deadline;)
             PumpOnce();
         std::vector<Window> windows;
         for (wxWindow* top : tops) {

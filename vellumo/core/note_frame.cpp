@@ -15,7 +15,6 @@
 #include "common/config_file.h"
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
-#include "platform/paced_show.h"
 #include "platform/screen_areas.h"
 #include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
@@ -47,11 +46,6 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
 {
     m_taskBarIcon = new NoteTaskBarIcon(this);
     m_dialogFocus = std::make_unique<DialogFocus>();
-    // Notes come up without the focus: under a window manager that focuses
-    // new windows, the first note mapped would take it and every next one,
-    // of the same program, take it from the one before, each building its
-    // editor and showing and hiding its buttons on the way.
-    m_pacedShow = std::make_unique<PacedShow>([](wxWindow* note) { ShowWithoutFocus(note); }, NOTES_SHOWN_AT_ONCE);
 
     m_allHidden = false;
     m_defaultTemplate.clear();
@@ -122,28 +116,20 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
             return open;
         }
     }
-    NoteWidget* note = MakeNote(dir, name, fromTemplate);
-    if (!note)
-        return nullptr;
-    note->Show();
-    if (fromTemplate) {
-        // A note the user asked for: the others come forward with it, and it
-        // ends on top of them with the caret in its body, ready for typing.
-        BringToFront();
-        ActivateWhenMapped(note);
-    }
-    return note;
-}
-
-NoteWidget* NoteFrame::MakeNote(const wxString& dir, const wxString& name, bool fromTemplate)
-{
     auto* note = new NoteWidget(this, ID_NOTE, _("Note"), wxDefaultPosition, wxSize(200, 150),
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
     if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
         return nullptr;
     if (fromTemplate)
         PlaceClearOfOpenNotes(note);
+    note->Show();
     m_notes.push_back(note);
+    if (fromTemplate) {
+        // A note the user asked for: the others come forward with it, and it
+        // ends on top of them with the caret in its body, ready for typing.
+        BringToFront();
+        ActivateWhenMapped(note);
+    }
     return note;
 }
 
@@ -233,40 +219,25 @@ wxArrayString NoteFrame::ListFiles(const wxString& dir)
 void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
 {
     // The whole listing is taken first: notes created below must not disturb the walk.
-    const wxString from = dir.empty() ? m_notesDir : dir;
-    std::vector<wxWindow*> made;
-    for (const wxString& file : ListFiles(from)) {
-        if (exclude.Index(file, true) != wxNOT_FOUND)
-            continue;
-        if (!fromTemplate && FindNoteByFileName(file)) {
-            CreateNote(from, file, fromTemplate);
-        } else if (NoteWidget* note = MakeNote(from, file, fromTemplate)) {
-            made.push_back(note);
-        }
+    for (const wxString& file : ListFiles(dir.empty() ? m_notesDir : dir)) {
+        if (exclude.Index(file, true) == wxNOT_FOUND)
+            CreateNote(dir.empty() ? m_notesDir : dir, file, fromTemplate);
     }
-    m_pacedShow->ShowWindows(made);
 }
 
 void NoteFrame::HideAllNotes(bool hide)
 {
-    if (hide) {
-        m_pacedShow->Cancel();
-        for (NoteWidget* note : m_notes)
+    for (NoteWidget* note : m_notes) {
+        // The notes come back without the focus: under a window manager that
+        // focuses new windows, the first note mapped would take it and every
+        // next one, of the same program, take it from the one before, each
+        // building its editor and showing and hiding its buttons on the way.
+        if (hide)
             note->Show(false);
-    } else {
-        m_pacedShow->ShowWindows(std::vector<wxWindow*>(m_notes.begin(), m_notes.end()));
+        else
+            ShowWithoutFocus(note);
     }
     m_allHidden = hide;
-}
-
-bool NoteFrame::IsShowingNotes() const
-{
-    return m_pacedShow->IsBusy();
-}
-
-void NoteFrame::SetNotesShownAtOnce(std::size_t count)
-{
-    m_pacedShow->SetInFlight(count);
 }
 
 bool NoteFrame::SendIdleEvents(wxIdleEvent& event)
@@ -315,7 +286,6 @@ void NoteFrame::UnregisterNote(NoteWidget* note)
     const auto it = std::find(m_notes.begin(), m_notes.end(), note);
     if (it != m_notes.end())
         m_notes.erase(it);
-    m_pacedShow->Forget(note);
 }
 
 bool NoteFrame::IsRegistered(const NoteWidget* note) const

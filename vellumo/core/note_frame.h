@@ -1,7 +1,6 @@
 // NoteFrame: the hidden owner of every note, with the registry, storage layout and global settings.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -18,7 +17,6 @@ class wxAlarms;
 class wxAlarmEvent;
 class NoteFrame;
 class DialogFocus;
-class PacedShow;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -31,8 +29,7 @@ public:
               long style);
     ~NoteFrame() override;
 
-    /// Makes one note, read from dir/name unless name is empty, and shows it.
-    /// Returns it when it was shown.
+    /// Makes one note, read from dir/name unless name is empty. Returns it when it was shown.
     NoteWidget* CreateNote(const wxString& dir, const wxString& name, bool fromTemplate);
     /// A new note from the default template, or a blank one when there is none
     /// or it cannot be read (a template that has gone is reported once).
@@ -43,25 +40,12 @@ public:
     void ForgetReportOf(const wxString& path) override;
     /// The open note that owns this file name, if any.
     NoteWidget* FindNoteByFileName(const wxString& name) const;
-    /// CreateNote for every listed file of dir (the notes directory when empty)
-    /// not in exclude. The notes come on screen a few at a time from the event
-    /// loop, after this returns.
+    /// CreateNote for every listed file of dir (the notes directory when empty) not in exclude.
     void LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude);
     /// Brings the open notes in line with the notes directory after the Manager changed it:
     /// every note re-reads its file, and files no open note has become notes.
     void ReloadFromDisk();
-    /// Hides every note, or shows them all again: a few at a time from the
-    /// event loop, after this returns.
     void HideAllNotes(bool hide);
-    /// Whether notes of start-up, a reload or Show All are still coming on screen.
-    bool IsShowingNotes() const;
-    /// How many notes may wait for the window manager at a time while many
-    /// come on screen (NOTES_SHOWN_AT_ONCE unless changed; for the benchmarks).
-    void SetNotesShownAtOnce(std::size_t count);
-    /// A hundred notes come up in one go, as they always have; beyond that
-    /// the window manager's mapping of earlier notes paces the next ones, and
-    /// the toolkit's cost per note stays flat.
-    static constexpr std::size_t NOTES_SHOWN_AT_ONCE = 100;
     void BringToFront();
     /// The frame's children are the notes, each a top-level window that the
     /// application's idle pass visits on its own: visited from here as well,
@@ -118,9 +102,6 @@ private:
     /// Moves a note the user is opening off the corner of a shown note, so
     /// that notes opened one after another cascade instead of stacking up.
     void PlaceClearOfOpenNotes(NoteWidget* note) const;
-    /// Makes and registers one note, read from dir/name unless name is empty,
-    /// without showing it; nullptr when the file gives no note to show.
-    NoteWidget* MakeNote(const wxString& dir, const wxString& name, bool fromTemplate);
     void DropAlarmsWhenEmpty();
     /// Regular, non-hidden files of a directory, listed before anything is created.
     static wxArrayString ListFiles(const wxString& dir);
@@ -131,8 +112,6 @@ private:
     wxString m_missingTemplateReported;
     /// Returns the keyboard to a note after one of its dialogs.
     std::unique_ptr<DialogFocus> m_dialogFocus;
-    /// Shows the notes of Show All and of the notes directory.
-    std::unique_ptr<PacedShow> m_pacedShow;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();
