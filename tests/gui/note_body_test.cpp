@@ -1,6 +1,9 @@
-// A note's body before its editing control exists: painted text, the first click, and saves.
+// A note's body before its editing control exists: painted text, the first click, and saves; the paint surface.
+#include <cairo.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/mstream.h>
 #include <wx/richtext/richtextctrl.h>
 #include <wx/richtext/richtextxml.h>
@@ -8,6 +11,7 @@
 
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
+#include "vellumo/note/fixed_resolution_dc.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/wx_text.h"
 
@@ -179,4 +183,50 @@ TEST_F(NoteBodyTest, SaveWithoutEditorKeepsBodyAndCarriesChangesOver)
     EXPECT_EQ(body->GetBasicStyle().GetTextColour(), wxColour(0, 0, 200));
     note->DiscardEdits();
     note->Destroy();
+}
+
+namespace {
+
+/// A window that paints through a FixedResolutionDC, as a note does, and
+/// records the paint surface's reference count before and after.
+class CountingWindow : public wxWindow {
+public:
+    explicit CountingWindow(wxWindow* parent) : wxWindow(parent, wxID_ANY)
+    {
+        Bind(wxEVT_PAINT, &CountingWindow::OnPaint, this);
+    }
+
+    int paints = 0;
+    unsigned before = 0;
+    unsigned after = 0;
+
+private:
+    void OnPaint(wxPaintEvent&)
+    {
+        wxPaintDC paint(this);
+        auto* cr = static_cast<cairo_t*>(paint.GetGraphicsContext()->GetNativeContext());
+        before = cairo_get_reference_count(cr);
+        {
+            FixedResolutionDC dc(paint, wxSize(96, 96));
+            dc.SetClippingRegion(wxRect(0, 0, 20, 20));
+            dc.DrawRectangle(0, 0, 10, 10);
+        }
+        after = cairo_get_reference_count(cr);
+        ++paints;
+    }
+};
+
+} // namespace
+
+// Each paint surface holds the whole window's drawing state; one reference
+// kept past the paint keeps it, and the program grew with every repaint.
+TEST_F(VellumoTest, APaintThroughTheFixedResolutionDCReleasesItsSurface)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Paint", wxPoint(50, 50), wxSize(120, 120));
+    auto* window = new CountingWindow(frame);
+    frame->Show();
+    ASSERT_TRUE(PumpUntil([&] { return window->paints > 0; }));
+    EXPECT_EQ(window->after, window->before);
+    frame->Destroy();
+    Pump();
 }

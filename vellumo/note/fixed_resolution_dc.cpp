@@ -17,8 +17,9 @@ wxGraphicsContext* ContextOn(wxPaintDC& paint)
     auto* cr = own ? static_cast<cairo_t*>(own->GetNativeContext()) : nullptr;
     if (!cr)
         return wxGraphicsContext::Create(paint);
-    // The new context releases the reference when it is deleted.
-    return wxGraphicsContext::CreateFromNative(cairo_reference(cr));
+    // The new context takes a reference of its own and releases it when it is
+    // deleted; one more here would keep every painted surface alive.
+    return wxGraphicsContext::CreateFromNative(cr);
 }
 
 class FixedResolutionDCImpl : public wxGCDCImpl {
