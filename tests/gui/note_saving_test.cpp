@@ -223,7 +223,8 @@ TEST_F(NoteSavingTest, ReloadLeavesNotesThatHaveNoFileYetAndClosesOnesWhoseFileW
     ASSERT_GE(helps.size(), 2u);
     ASSERT_FALSE(helps[0]->GetFileName().empty());
     // A note made from a template, untouched, and a blank new note.
-    NoteWidget* fromTemplate = m_frame->CreateNote(m_frame->m_appTemplatesDir + "/helps", helps[1]->GetFileName(), true);
+    NoteWidget* fromTemplate =
+        m_frame->CreateNote(m_frame->m_appTemplatesDir + "/helps", helps[1]->GetFileName(), true);
     ASSERT_NE(fromTemplate, nullptr);
     ASSERT_FALSE(fromTemplate->IsModified());
     NoteWidget* blank = m_frame->CreateNote(wxString(), wxString(), true);
