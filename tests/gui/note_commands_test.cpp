@@ -1,11 +1,15 @@
-// Note commands and formatting: menu, shortcuts on real keys, title, hide, trash, rich-text round trip.
+// Note commands and formatting: menu, shortcuts on real keys, title, hide, trash, rich-text round trip,
+// and a note removed by a reload while one of its dialogs or its menu is open.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gtk/gtk.h>
+#include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include "tests/gui/dialog_expectations.h"
@@ -325,6 +329,125 @@ TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
     // After the last note, the first again.
     sim.Char(WXK_TAB, wxMOD_CONTROL);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
+}
+
+/// Runs `during` as the dialog's own event loop would run what arrives while
+/// it is open, then closes the dialog with `answer`.
+template <typename Dialog>
+class WhileOpen : public wxExpectModalBase<Dialog, WhileOpen<Dialog>> {
+public:
+    WhileOpen(std::function<void()> during, int answer) : m_during(std::move(during)), m_answer(answer) {}
+
+protected:
+    int OnInvoked(Dialog*) const override
+    {
+        m_during();
+        return m_answer;
+    }
+
+private:
+    std::function<void()> m_during;
+    int m_answer;
+};
+
+TEST_F(NoteCommandsTest, ANoteRemovedWhileItsDialogOrMenuIsOpenGoesWhenItCloses)
+{
+    using Remove = std::function<void()>;
+    const struct {
+        const char* kind;
+        std::function<void(NoteWidget*, const Remove&)> openAndRemove;
+    } kinds[] = {
+        {"title prompt",
+         [&](NoteWidget* note, const Remove& remove) {
+             wxMouseEvent doubleClick(wxEVT_LEFT_DCLICK);
+             doubleClick.SetEventObject(note->m_titleText);
+             wxTEST_DIALOG(note->m_titleText->GetEventHandler()->ProcessEvent(doubleClick),
+                           WhileOpen<wxTextEntryDialog>(remove, wxID_OK));
+         }},
+        {"hide question",
+         [&](NoteWidget* note, const Remove& remove) {
+             wxTEST_DIALOG(Command(note, ID_NOTE_MARK_HIDDEN), WhileOpen<wxMessageDialog>(remove, wxID_YES));
+         }},
+        {"trash question",
+         [&](NoteWidget* note, const Remove& remove) {
+             wxTEST_DIALOG(Command(note, ID_NOTE_TRASH), WhileOpen<wxMessageDialog>(remove, wxID_YES));
+         }},
+        {"font chooser",
+         [&](NoteWidget* note, const Remove& remove) {
+             wxTEST_DIALOG(Command(note, ID_NOTE_FONT), WhileOpen<wxFontDialog>(remove, wxID_OK));
+         }},
+        {"colour chooser",
+         [&](NoteWidget* note, const Remove& remove) {
+             wxTEST_DIALOG(Command(note, ID_NOTE_TEXT_COLOUR), WhileOpen<wxColourDialog>(remove, wxID_OK));
+         }},
+        {"note menu",
+         [&](NoteWidget* note, const Remove& remove) {
+             // The removal arrives through the menu's own loop. Should the
+             // menu stay open, Escape closes it after a while.
+             bool escaped = false;
+             wxTimer fallback;
+             fallback.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                 escaped = true;
+                 wxUIActionSimulator().Char(WXK_ESCAPE);
+             });
+             auto onOpen = [&](wxMenuEvent& event) {
+                 event.Skip();
+                 m_frame->CallAfter(remove);
+                 fallback.Start(5000);
+             };
+             note->Bind(wxEVT_MENU_OPEN, onOpen);
+             note->Raise();
+             ASSERT_TRUE(PumpUntil([&] { return note->IsActive(); }, 10000));
+             Command(note, ID_NOTE_SHOW_MENU);
+             fallback.Stop();
+             EXPECT_FALSE(escaped) << "the menu stayed open";
+         }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        DiscardFrame();
+        WriteNote("20260101120000", MakeNoteFile("Doomed", "doomed text"));
+        WriteNote("20260101120001", MakeNoteFile("Other", "other text"));
+        m_frame = StartFrame();
+        ASSERT_EQ(m_frame->m_notes.size(), 2u);
+        NoteWidget* doomed = m_frame->FindNoteByFileName("20260101120000");
+        NoteWidget* other = m_frame->FindNoteByFileName("20260101120001");
+        ASSERT_TRUE(doomed && other);
+        other->GetBody()->MoveEnd();
+        other->GetBody()->WriteText(" typed");
+        ASSERT_TRUE(other->IsModified());
+        bool destroyed = false;
+        doomed->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& event) {
+            event.Skip();
+            destroyed = destroyed || event.GetEventObject() == doomed;
+        });
+
+        bool removed = false, presentWhileOpen = false;
+        kind.openAndRemove(doomed, [&] {
+            // The Manager deletes the note and asks for a reload; the idle
+            // time of the dialog's loop follows.
+            std::filesystem::remove(NotePath("20260101120000"));
+            m_frame->ReloadFromDisk();
+            wxTheApp->ProcessIdle();
+            removed = true;
+            presentWhileOpen = !destroyed && !doomed->IsShown() && !m_frame->IsRegistered(doomed);
+        });
+        ASSERT_TRUE(removed);
+        EXPECT_TRUE(presentWhileOpen);
+        EXPECT_TRUE(PumpUntil([&] { return destroyed; }));
+        // Nothing was written for it after its file was deleted.
+        EXPECT_FALSE(std::filesystem::exists(NotePath("20260101120000")));
+        // The other note and its typing are still there, and reach the disk.
+        ASSERT_TRUE(m_frame->IsRegistered(other));
+        EXPECT_EQ(other->GetBody()->GetValue(), "other text typed");
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                NoteFile stored;
+                return ReadNote("20260101120001", stored) && ToWx(stored.body).Contains("other text typed");
+            },
+            15000));
+        EXPECT_TRUE(m_log->errors.empty());
+    }
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 // Where the keyboard focus goes, with a window manager and real input: new
-// notes, Bring to Front, the title-row buttons, the menu keys and the above state.
+// notes, Bring to Front, the title-row buttons, the menu keys, a minimised
+// note's keys and the above state.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
+#include <wx/eventfilter.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
@@ -329,6 +332,87 @@ TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
     NoteWidget* fourth = m_frame->CreateDefaultNote();
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(fourth->GetPlace(), first->GetPlace() + step);
+}
+
+/// Sees which command ids reach the windows, whoever sends them.
+class CommandSpy : public wxEventFilter {
+public:
+    CommandSpy() { wxEvtHandler::AddFilter(this); }
+    ~CommandSpy() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU)
+            ids.push_back(event.GetId());
+        return Event_Skip;
+    }
+    bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    std::vector<int> ids;
+};
+
+TEST_F(NoteFocusTest, AMinimisedNoteKeepsItsKeysAndUnfoldingGivesTheBodyTheFocus)
+{
+    ClickIntoBody(m_first);
+    ASSERT_TRUE(PumpUntil([&] { return m_first->AreButtonsShown(); }));
+    ClickOn(m_first->m_minimizeButton);
+    ASSERT_TRUE(PumpUntil([&] { return m_first->IsMinimized(); }));
+    const auto keysReachFirst = [&] {
+        const wxWindow* focus = wxWindow::FindFocus();
+        return m_first->IsActive() && focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == m_first;
+    };
+    ASSERT_TRUE(PumpUntil(keysReachFirst));
+
+    MenuCloser closer(m_first);
+    wxUIActionSimulator sim;
+    const struct {
+        const char* name;
+        int key;
+        int modifiers;
+        int command;
+        std::function<void(const std::function<void()>&)> answer;
+    } keys[] = {
+        {"Ctrl+T", 't', wxMOD_CONTROL, ID_NOTE_TRASH,
+         [](const std::function<void()>& press) { wxTEST_DIALOG(press(), wxExpectModal<wxMessageDialog>(wxNO)); }},
+        {"Alt+Q", 'q', wxMOD_ALT, ID_NOTE_MARK_HIDDEN,
+         [](const std::function<void()>& press) { wxTEST_DIALOG(press(), wxExpectModal<wxMessageDialog>(wxNO)); }},
+        {"Alt+P", 'p', wxMOD_ALT, ID_NOTE_PROPERTIES,
+         [](const std::function<void()>& press) { wxTEST_DIALOG(press(), wxExpectAny(wxID_CANCEL)); }},
+        {"Shift+F10", WXK_F10, wxMOD_SHIFT, ID_NOTE_SHOW_MENU,
+         [&](const std::function<void()>& press) {
+             const int before = closer.Opened();
+             press();
+             EXPECT_TRUE(PumpUntil([&] { return closer.Opened() > before && !closer.IsOpen(); }));
+         }},
+        {"Menu", WXK_MENU, wxMOD_NONE, ID_NOTE_SHOW_MENU,
+         [&](const std::function<void()>& press) {
+             const int before = closer.Opened();
+             press();
+             EXPECT_TRUE(PumpUntil([&] { return closer.Opened() > before && !closer.IsOpen(); }));
+         }},
+        {"Ctrl+Tab", WXK_TAB, wxMOD_CONTROL, ID_NOTE_NEXT,
+         [&](const std::function<void()>& press) {
+             press();
+             EXPECT_TRUE(PumpUntil([&] { return Typing(m_second); }));
+             // Back with a click on the minimised note's title.
+             ClickOn(m_first->m_titleText);
+         }},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        CommandSpy spy;
+        key.answer([&] {
+            sim.Char(key.key, key.modifiers);
+            EXPECT_TRUE(PumpUntil([&] { return spy.Saw(key.command); }));
+        });
+        EXPECT_TRUE(PumpUntil(keysReachFirst));
+        EXPECT_TRUE(m_first->IsMinimized());
+    }
+
+    // Unfolded, the body has the keys again.
+    ClickOn(m_first->m_minimizeButton);
+    ASSERT_TRUE(PumpUntil([&] { return !m_first->IsMinimized(); }));
+    EXPECT_TRUE(PumpUntil([&] { return Typing(m_first); }));
+    EXPECT_TRUE(TypeInto(m_first, "unfolded"));
+    EXPECT_TRUE(m_frame->IsRegistered(m_first));
 }
 
 } // namespace

@@ -72,6 +72,11 @@ TEST_F(NoteSavingTest, TypingIsWrittenSoonWhileTheNoteKeepsTheFocus)
     EXPECT_TRUE(PumpUntil([&] { return StoredBody().Contains(" typed"); }, 15000));
     EXPECT_EQ(wxWindow::FindFocus(), note->GetBody());
     EXPECT_FALSE(note->IsModified());
+    // The footer gives the time of that save, not the one the note was loaded with.
+    NoteFile stored;
+    ASSERT_TRUE(ReadNote("20260101120000", stored));
+    EXPECT_NE(stored.header.modified, 1700000100);
+    EXPECT_EQ(note->m_dateText->GetLabel(), " " + FormatNoteTime(stored.header.modified));
 
     // Nothing changed since: an idle note is not written again.
     const FileStamp saved = Stamp(NotePath("20260101120000"));
@@ -202,4 +207,71 @@ TEST_F(NoteSavingTest, ReloadKeepsUnsavedTypingAndTakesTheManagersChange)
         EXPECT_TRUE(m_log->errors.empty());
         DiscardFrame();
     }
+}
+
+TEST_F(NoteSavingTest, ReloadLeavesNotesThatHaveNoFileYetAndClosesOnesWhoseFileWasDeleted)
+{
+    WriteDefaultConfig();
+    WriteNote("20260101120000", MakeNoteFile("Moved", "moved"));
+    WriteNote("20260101120001", MakeNoteFile("Deleted", "deleted"));
+    m_frame = StartFrame();
+    ASSERT_EQ(m_frame->m_notes.size(), 2u);
+
+    // Help notes carry their own file names but have no file until saved.
+    m_frame->OpenHelpNotes();
+    std::vector<NoteWidget*> helps(m_frame->m_notes.begin() + 2, m_frame->m_notes.end());
+    ASSERT_GE(helps.size(), 2u);
+    ASSERT_FALSE(helps[0]->GetFileName().empty());
+    // A note made from a template, untouched, and a blank new note.
+    NoteWidget* fromTemplate =
+        m_frame->CreateNote(m_frame->m_appTemplatesDir + "/helps", helps[1]->GetFileName(), true);
+    ASSERT_NE(fromTemplate, nullptr);
+    ASSERT_FALSE(fromTemplate->IsModified());
+    NoteWidget* blank = m_frame->CreateNote(wxString(), wxString(), true);
+    // A new note written once and deleted in the Manager goes like any other.
+    NoteWidget* written = m_frame->CreateNote(wxString(), wxString(), true);
+    ASSERT_TRUE(written->SaveToFile(wxString(), wxString()));
+    // Typing not yet saved, in a help note and in the blank one.
+    helps[0]->GetBody()->MoveEnd();
+    helps[0]->GetBody()->WriteText(" help typed");
+    const wxString helpText = helps[0]->GetBody()->GetValue();
+    blank->GetBody()->WriteText("blank typed");
+    const std::vector<NoteWidget*> kept = [&] {
+        std::vector<NoteWidget*> notes = helps;
+        notes.push_back(fromTemplate);
+        notes.push_back(blank);
+        return notes;
+    }();
+
+    // The Manager resets one note's position and deletes two others.
+    NoteFile moved;
+    ASSERT_TRUE(ReadNote("20260101120000", moved));
+    moved.header.x = 0;
+    moved.header.y = 0;
+    WriteNote("20260101120000", moved);
+    fs::remove(NotePath("20260101120001"));
+    fs::remove(NotePath(written->GetFileName()));
+    m_frame->ReloadFromDisk();
+    Pump(100);
+
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(m_frame->IsRegistered(kept[i]));
+    }
+    ASSERT_EQ(m_frame->m_notes.size(), kept.size() + 1);
+    for (NoteWidget* note : kept)
+        EXPECT_TRUE(note->IsShown()) << note->GetTitleLabel();
+    EXPECT_EQ(helps[0]->GetBody()->GetValue(), helpText);
+    EXPECT_EQ(blank->GetBody()->GetValue(), "blank typed");
+    ASSERT_NE(m_frame->FindNoteByFileName("20260101120000"), nullptr);
+    EXPECT_EQ(m_frame->FindNoteByFileName("20260101120000")->GetPlace(), wxPoint(0, 0));
+    EXPECT_EQ(m_frame->FindNoteByFileName("20260101120001"), nullptr);
+    EXPECT_FALSE(fs::exists(NotePath("20260101120001")));
+
+    // The help note's typing is written under its own name.
+    ASSERT_TRUE(helps[0]->SaveToFile(wxString(), wxString()));
+    NoteFile help;
+    ASSERT_TRUE(ReadNote(helps[0]->GetFileName(), help));
+    EXPECT_TRUE(ToWx(help.body).Contains(" help typed"));
+    EXPECT_TRUE(m_log->errors.empty());
 }

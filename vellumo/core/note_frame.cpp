@@ -274,7 +274,7 @@ void NoteFrame::FocusNextNote(NoteWidget* note, int step)
     else if (i < 0)
         i = count - 1;
     NoteWidget* next = m_notes[static_cast<size_t>(i)];
-    next->GetBody()->SetFocusFromKbd();
+    next->GetKeyboardTarget()->SetFocusFromKbd();
     // The focus inside a window that is not active reaches no key: the
     // window comes forward as the active one.
     if (next != note)

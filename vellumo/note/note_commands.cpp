@@ -12,6 +12,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "platform/popup_menu.h"
 #include "vellumo/note/note_host.h"
 #include "vellumo/note/note_shared_parts.h"
 #include "vellumo/note/note_widget.h"
@@ -72,7 +73,12 @@ void NoteWidget::ShowNoteMenu()
     menu->Check(ID_NOTE_ON_TOP, m_onTop);
     menu->Check(ID_NOTE_MINIMIZE, m_minimized);
     const wxPoint at = m_menuButton->GetPosition();
-    PopupMenu(menu, at.x, at.y + 17);
+    {
+        ModalGuard guard(*this);
+        PopupMenu(menu, at.x, at.y + 17);
+        if (guard.Removed())
+            return;
+    }
     if (IsBeingDeleted())
         return;  // trashed from the menu
     // Opening the menu acknowledges a repeating alarm that has rung.
@@ -85,23 +91,32 @@ void NoteWidget::ShowNoteMenu()
 
 void NoteWidget::OnCloseButton(wxCommandEvent&)
 {
+    if (IsGoing())
+        return;
     Trash();
     FocusBody();
 }
 
 void NoteWidget::OnFormatButton(wxCommandEvent&)
 {
+    if (IsGoing())
+        return;
     ChooseFont();
     FocusBody();
 }
 
 void NoteWidget::OnLeftDClick(wxMouseEvent&)
 {
-    ChangeTitle();
+    if (!IsGoing())
+        ChangeTitle();
 }
 
 void NoteWidget::OnMenuCommand(wxCommandEvent& event)
 {
+    // A key or a menu choice that arrives after the note was removed (the
+    // menu was open meanwhile) has nothing left to act on.
+    if (IsGoing())
+        return;
     if (event.GetId() >= ID_NOTE_FORMAT)
         GetBody();
     switch (event.GetId()) {
@@ -137,8 +152,14 @@ void NoteWidget::OnMenuCommand(wxCommandEvent& event)
 
 void NoteWidget::ChangeTitle()
 {
-    const wxString title = wxGetTextFromUser("Enter subject or title of this note in the box below:",
-                                             "Change Note Title", GetTitleLabel(), this);
+    wxString title;
+    {
+        ModalGuard guard(*this);
+        title = wxGetTextFromUser("Enter subject or title of this note in the box below:", "Change Note Title",
+                                  GetTitleLabel(), this);
+        if (guard.Removed())
+            return;
+    }
     if (title.empty())
         return;
     SetTitleLabel(title);
@@ -148,10 +169,16 @@ void NoteWidget::ChangeTitle()
 
 void NoteWidget::MarkHidden()
 {
-    const int answer = wxMessageBox(
-        _("Do you want to mark hidden this note?\nThis note will remain hidden until re-activated in Vellumo "
-          "Manager."),
-        _("Corvel Vellumo"), wxYES_NO | wxICON_QUESTION, this);
+    int answer = wxNO;
+    {
+        ModalGuard guard(*this);
+        answer = wxMessageBox(
+            _("Do you want to mark hidden this note?\nThis note will remain hidden until re-activated in Vellumo "
+              "Manager."),
+            _("Corvel Vellumo"), wxYES_NO | wxICON_QUESTION, this);
+        if (guard.Removed())
+            return;
+    }
     if (answer != wxYES)
         return;
     m_hidden = true;
@@ -162,8 +189,14 @@ void NoteWidget::MarkHidden()
 void NoteWidget::Trash()
 {
     if (IsModified() || !m_fileName.empty()) {
-        const int answer = wxMessageBox(_("Are you sure you want to trash this note?"), _("Corvel Vellumo"),
-                                        wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this);
+        int answer = wxNO;
+        {
+            ModalGuard guard(*this);
+            answer = wxMessageBox(_("Are you sure you want to trash this note?"), _("Corvel Vellumo"),
+                                  wxYES_NO | wxNO_DEFAULT | wxICON_EXCLAMATION, this);
+            if (guard.Removed())
+                return;
+        }
         if (answer != wxYES)
             return;
     }
@@ -188,14 +221,11 @@ void NoteWidget::ShowProperties()
 {
     if (!s_propertiesDialog)
         return;
-    ++m_modalDepth;
-    s_propertiesDialog(*this);
-    --m_modalDepth;
-    if (m_destroyPending) {
-        // Removed while the dialog was open: nothing more is done or written for it.
-        if (m_modalDepth == 0)
-            wxFrame::Destroy();
-        return;
+    {
+        ModalGuard guard(*this);
+        s_propertiesDialog(*this);
+        if (guard.Removed())
+            return;
     }
     MarkModified();
     RearmRepeatingAlarm();
@@ -220,7 +250,16 @@ bool NoteWidget::Destroy()
     for (wxWindow* child : GetChildren())
         if (auto* dialog = dynamic_cast<wxDialog*>(child); dialog && dialog->IsModal())
             dialog->EndModal(wxID_CANCEL);
+    // The note menu is shared by every note: it is closed only when it is open for this one.
+    if (wxMenu* menu = GetNoteMenu(); menu && menu->GetInvokingWindow() == this)
+        ClosePopupMenu(*menu);
     return true;
+}
+
+NoteWidget::ModalGuard::~ModalGuard()
+{
+    if (--m_note.m_modalDepth == 0 && m_note.m_destroyPending)
+        m_note.wxFrame::Destroy();
 }
 
 void NoteWidget::ChooseFont()
@@ -229,7 +268,13 @@ void NoteWidget::ChooseFont()
     wxRichTextAttr attr;
     if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
         attr = m_body->GetDefaultStyle();
-    const wxFont font = wxGetFontFromUser(this, attr.GetFont(), wxString());
+    wxFont font;
+    {
+        ModalGuard guard(*this);
+        font = wxGetFontFromUser(this, attr.GetFont(), wxString());
+        if (guard.Removed())
+            return;
+    }
     if (!font.IsOk())
         return;
     attr.SetFont(font);
@@ -250,7 +295,13 @@ void NoteWidget::ChooseTextColour()
     wxRichTextAttr attr;
     if (!m_body->GetStyle(m_body->GetInsertionPoint(), attr))
         attr = m_body->GetDefaultStyle();
-    const wxColour colour = wxGetColourFromUser(this, attr.GetTextColour(), wxString());
+    wxColour colour;
+    {
+        ModalGuard guard(*this);
+        colour = wxGetColourFromUser(this, attr.GetTextColour(), wxString());
+        if (guard.Removed())
+            return;
+    }
     if (!colour.IsOk())
         return;
     attr.SetTextColour(colour);

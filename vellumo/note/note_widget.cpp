@@ -2,6 +2,7 @@
 #include "vellumo/note/note_widget.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -44,11 +45,6 @@ enum {
     ID_DATE_TEXT = 10017,
     ID_AUTOSAVE_TIMER = 10018,
 };
-
-/// A modified note is written this long after its last change...
-constexpr int AUTOSAVE_DELAY_MS = 2000;
-/// ...or, while changes keep coming, this long after the first one not yet written.
-constexpr int AUTOSAVE_LONGEST_WAIT_MS = 10000;
 
 std::int32_t Now32()
 {
@@ -277,18 +273,26 @@ void NoteWidget::BuildControls()
 
 void NoteWidget::FocusBody()
 {
-    if (IsBeingDeleted() || m_minimized || !IsActive())
+    if (IsGoing() || !IsActive())
         return;
-    GetBody()->SetFocus();
+    GetKeyboardTarget()->SetFocus();
 }
 
 void NoteWidget::TakeFocusBack()
 {
-    if (IsBeingDeleted() || m_destroyPending || !IsShown())
+    if (IsGoing() || !IsShown())
         return;
-    if (!m_minimized)
-        GetBody()->SetFocus();
+    GetKeyboardTarget()->SetFocus();
     ActivateAfterDialog(this);
+}
+
+wxWindow* NoteWidget::GetKeyboardTarget()
+{
+    // A minimised note shows no body, and its buttons and grips are worked
+    // with the mouse only: the window itself takes the keys then.
+    if (m_minimized)
+        return this;
+    return GetBody();
 }
 
 wxVisualAttributes NoteWidget::GetDefaultAttributes() const
@@ -373,6 +377,8 @@ void NoteWidget::ShowModifiedTime(std::int32_t time)
 void NoteWidget::SetMinimized(bool minimized)
 {
     m_minimized = minimized;
+    // The window holds the keyboard focus while the body is hidden (GetKeyboardTarget).
+    SetCanFocus(minimized);
     m_footerSizer->ShowItems(!minimized);
     m_bodySizer->ShowItems(!minimized);
     m_titleGrip->Enable(minimized);
@@ -381,6 +387,10 @@ void NoteWidget::SetMinimized(bool minimized)
     Layout();
     MarkModified();
     Refresh();
+    // The keys stay with an active note as it folds, and the body has them
+    // again once it unfolds.
+    if (IsActive() && !IsBeingDeleted())
+        GetKeyboardTarget()->SetFocus();
 }
 
 void NoteWidget::SetOpacity(int level, bool store)
@@ -421,21 +431,23 @@ void NoteWidget::MarkModified()
 void NoteWidget::DiscardEdits()
 {
     m_content->DiscardEdits();
+    m_autosave.Reset();
     m_autosaveTimer.Stop();
 }
 
 void NoteWidget::ScheduleAutosave()
 {
-    const wxLongLong now = wxGetLocalTimeMillis();
-    if (!m_autosaveTimer.IsRunning())
-        m_firstUnsavedChange = now;
-    else if (now - m_firstUnsavedChange >= AUTOSAVE_LONGEST_WAIT_MS)
-        return;  // steady typing: the running delay ends as it is
-    m_autosaveTimer.StartOnce(AUTOSAVE_DELAY_MS);
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    // At least a millisecond: a timer started with 0 takes its previous interval.
+    m_autosaveTimer.StartOnce(static_cast<int>(std::max<std::int64_t>(1, m_autosave.Change(now.count()))));
 }
 
 void NoteWidget::OnAutosaveTimer(wxTimerEvent&)
 {
+    // Tried once per wait: a save that fails leaves the note modified, and
+    // the next change starts a new wait.
+    m_autosave.Reset();
     if (IsModified() && !IsBeingDeleted())
         SaveToFile(wxString(), wxString());
 }
@@ -604,6 +616,9 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
         ShowModifiedTime(h.modified);
         if (!name.empty())
             m_fileName = name;
+        // A help note is read from the delivered files: its own file is
+        // written at its first save.
+        m_hasFile = dir.empty() || dir == NotesDir();
     }
     DiscardEdits();
     return LOAD_OK;
@@ -616,10 +631,12 @@ wxString NoteWidget::GetBodyText() const
 
 int NoteWidget::ReloadFromFile()
 {
+    // A note never written (new, or a help note) is not among the Manager's
+    // notes: nothing on disk can have changed for it.
+    if (!m_hasFile)
+        return LOAD_OK;
     if (!IsModified())
         return LoadFromFile(wxString(), wxString(), false);
-    if (m_fileName.empty())
-        return LOAD_OK;  // never written: nothing on disk can have changed
     const wxString path = GetFilePath();
     if (!wxFileName::FileExists(path)) {
         // Deleted by the user in the Manager: that decision stands.
@@ -699,6 +716,9 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         return false;
     }
     m_saveFailureReported = false;
+    if (directory == NotesDir() && fileName == m_fileName)
+        m_hasFile = true;
+    ShowModifiedTime(m_modified);
     DescribeBody();
 
     if (m_alarmDue && m_repeatCount > 0) {
@@ -861,9 +881,9 @@ void NoteWidget::OnActivate(wxActivateEvent& event)
     const bool keepTransparency = host && host->KeepsTransparency();
     const bool buttonsVisible = host && host->ShowsButtonsAlways();
     if (event.GetActive()) {
-        if (!m_body && !IsBeingDeleted()) {
+        if ((!m_body || m_minimized) && !IsBeingDeleted()) {
             GetBody();
-            m_body->SetFocus();
+            GetKeyboardTarget()->SetFocus();
         }
         ShowButtons(true);
         if (!keepTransparency)

@@ -13,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/timer.h>
 
+#include "common/autosave_schedule.h"
 #include "vellumo/note/note_body.h"
 
 class wxMenu;
@@ -85,11 +86,30 @@ public:
     /// The buttons, labels and grips have no idle work (no update-UI or idle
     /// handlers, never re-parented).
     bool SendIdleEvents(wxIdleEvent& event) override;
-    /// Destroys the window. While a modal dialog of the note is open (the
-    /// Manager's reload can remove the note meanwhile), the note leaves the
-    /// registry and its alarm at once, the dialog is cancelled, and the window
-    /// goes when the dialog has returned.
+    /// Destroys the window. While a modal dialog or the popup menu of the
+    /// note is open (the Manager's reload can remove the note meanwhile), the
+    /// note leaves the registry and its alarm at once and hides, the dialog is
+    /// cancelled or the menu closed, and the window goes when the last
+    /// ModalGuard is released.
     bool Destroy() override;
+
+    /// Held while a modal dialog or a popup menu of the note runs its own
+    /// event loop, in which anything may happen to the note; a Destroy()
+    /// meanwhile is carried out when the last guard goes. After the dialog,
+    /// Removed() says the note is gone: nothing more is done or written for it.
+    class ModalGuard {
+    public:
+        explicit ModalGuard(NoteWidget& note) : m_note(note) { ++m_note.m_modalDepth; }
+        ~ModalGuard();
+        ModalGuard(const ModalGuard&) = delete;
+        ModalGuard& operator=(const ModalGuard&) = delete;
+        bool Removed() const { return m_note.m_destroyPending; }
+
+    private:
+        NoteWidget& m_note;
+    };
+    /// True once the note is going: destroyed, or removed while a dialog of it is open.
+    bool IsGoing() const { return m_destroyPending || IsBeingDeleted(); }
     /// A note is where its place is. The toolkit's own idea can be a passing
     /// place from the window manager's configure events while it re-maps the
     /// window, and GTK does not always correct it afterwards.
@@ -128,7 +148,8 @@ public:
     /// Brings the note in line with its file after another program changed it.
     /// A note with unsaved edits keeps them and takes only what the other
     /// program changes: the file's removal, the hidden mark and the position.
-    /// Returns a LOAD_ code as LoadFromFile does.
+    /// A note that has no file yet is left as it is. Returns a LOAD_ code as
+    /// LoadFromFile does.
     int ReloadFromFile();
     /// Writes the note; a failure is reported (once until a save succeeds) and
     /// the note stays modified, so a later save tries again.
@@ -210,10 +231,15 @@ public:
     /// Writes a modified note shortly after the changes stop, so that a kill or
     /// a crash loses at most the last moments of typing.
     wxTimer m_autosaveTimer;
-    /// When the first change not yet written was made (wxGetLocalTimeMillis).
-    wxLongLong m_firstUnsavedChange = 0;
+    /// When the timer is to end: two seconds after the last change, at the
+    /// latest ten seconds after the first change not yet written.
+    AutosaveSchedule m_autosave{2000, 10000};
     /// True once a failed save was reported; cleared by the next good one.
     bool m_saveFailureReported = false;
+    /// True once the note's file is in the notes directory (read from there or
+    /// written there). A reload leaves a note without one alone; a note whose
+    /// file has gone was deleted in the Manager.
+    bool m_hasFile = false;
 
 protected:
     void OnClose(wxCloseEvent& event);
@@ -257,9 +283,14 @@ public:
     void ChooseTextColour();
     /// Bullets on (true) or off for the selection, or for the text typed next.
     void ApplyBullets(bool on);
-    /// Gives the keyboard focus back to the body of this active, expanded note
-    /// after a button, the menu or a dialog of the note had it.
+    /// Gives the keyboard focus back to the body of this active note (to the
+    /// note itself while it is minimised) after a button, the menu or a dialog
+    /// of the note had it.
     void FocusBody();
+    /// What takes the keys of the note: the body, or while the note is
+    /// minimised and the body hidden, the note window itself, so that its
+    /// shortcuts still work.
+    wxWindow* GetKeyboardTarget();
     /// After a dialog of the note closed: the note becomes active again with
     /// the caret in its body, as before the dialog.
     void TakeFocusBack();
@@ -288,7 +319,7 @@ private:
 
     /// The body's text, painted by the note until its control (m_body) is made.
     std::unique_ptr<NoteBody> m_content;
-    /// Modal dialogs of this note now open (see Destroy()).
+    /// Modal dialogs and popup menus of this note now open (ModalGuard).
     int m_modalDepth = 0;
     bool m_destroyPending = false;
     static PropertiesDialog s_propertiesDialog;
