@@ -105,7 +105,8 @@ bool IsInputStillCurrent(wxWindow* window, long time)
 {
     GtkWidget* widget = window->GetHandle();
     GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
-    if (!top || !GTK_IS_WINDOW(top) || gtk_window_is_active(GTK_WINDOW(top)))
+    // A time of 0 is no time: an event made by the program, not by the user.
+    if (time == 0 || !top || !GTK_IS_WINDOW(top) || gtk_window_is_active(GTK_WINDOW(top)))
         return true;
     GdkDisplay* display = gtk_widget_get_display(top);
     if (!GDK_IS_X11_DISPLAY(display))
