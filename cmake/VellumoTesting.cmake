@@ -7,8 +7,9 @@
 #         vellumo_guitest library), on a private desktop (tests/with-desktop.sh).
 #   e2e   GoogleTest that starts the real PROGRAMS as processes on a private desktop;
 #         the programs are built first.
-#   fuzz  a libFuzzer target (clang build only) run for a bounded time on its
-#         corpus (tests/fuzz/corpus/<target>) and its dictionary (<target>.dict), if any.
+#   fuzz  a libFuzzer target (clang build only) run with fixed seeds for a fixed
+#         number of inputs from its committed corpus (tests/fuzz/corpus/<target>),
+#         with its dictionary (<target>.dict), if any; fuzz_explore runs it longer.
 # Test executables go to build/tests/, out of bin/, which holds only the programs.
 # A failing test's output is shown: scripts/test.sh runs ctest --output-on-failure,
 # and so does the `check` target (cmake --build BUILD --target check).
@@ -49,6 +50,9 @@ function(vellumo_add_test target)
   if(NOT T_TIMEOUT)
     if(T_LABEL STREQUAL "unit" OR T_LABEL STREQUAL "gui")
       set(T_TIMEOUT 120)
+    elseif(T_LABEL STREQUAL "fuzz")
+      # Only a hang should end a fuzz test early: its runs are counted, not timed.
+      set(T_TIMEOUT 900)
     else()
       set(T_TIMEOUT 180)
     endif()
@@ -89,8 +93,16 @@ function(vellumo_add_test target)
     PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()
 
-# One bounded libFuzzer run: new inputs go to a corpus directory in the build
-# tree, so the committed seeds stay as they are; crashes are written beside it.
+# A fuzz test gives the same verdict on every run of the suite: each of the
+# seeds below runs a fixed number of inputs from a fresh copy of the committed
+# corpus (tests/fuzz/run_fuzzer.sh); whatever it finds is thrown away with the
+# copy. A finding is mended and its input committed to the corpus. The tests
+# run alone: a fuzzer keeps a core busy, and tests beside it would wait on it.
+# Long runs with random seeds that keep what they find: the fuzz_explore target.
+set(VELLUMO_FUZZ_SEEDS 1 2 3)
+set(VELLUMO_FUZZ_RUNS 5000)  # inputs per seed
+set(VELLUMO_FUZZ_EXPLORE_SECONDS 600 CACHE STRING "Seconds each fuzzer runs in the fuzz_explore target")
+
 function(_vellumo_register_fuzz_test target timeout)
   target_compile_options(${target} PRIVATE ${VELLUMO_FUZZ_SANITIZERS})
   target_link_options(${target} PRIVATE ${VELLUMO_FUZZ_SANITIZERS})
@@ -98,14 +110,32 @@ function(_vellumo_register_fuzz_test target timeout)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${target}.dict)
     set(dictionary -dict=${CMAKE_CURRENT_SOURCE_DIR}/${target}.dict)
   endif()
-  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
-  file(MAKE_DIRECTORY ${work_corpus})
+  set(committed ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
+  list(JOIN VELLUMO_FUZZ_SEEDS " " seeds)
   add_test(NAME ${target}
-    COMMAND ${target} -runs=200000 -max_total_time=60 -detect_leaks=1 ${dictionary}
-            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}-
-            ${work_corpus} ${CMAKE_CURRENT_SOURCE_DIR}/corpus/${target})
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/fuzz/run_fuzzer.sh $<TARGET_FILE:${target}> ${committed}
+            ${CMAKE_CURRENT_BINARY_DIR}/${target}- ${VELLUMO_FUZZ_RUNS} "${seeds}"
+            -detect_leaks=1 ${dictionary})
   set_tests_properties(${target} PROPERTIES
     LABELS fuzz
     TIMEOUT ${timeout}
+    RUN_SERIAL TRUE
     ENVIRONMENT "${VELLUMO_FUZZ_ENV}")
+
+  # The long run: a random seed, new inputs kept in the build tree's corpus for
+  # the next run, crashes written beside it. Not a test: nothing runs it but a
+  # developer (cmake --build build-fuzz --target fuzz_explore).
+  set(work_corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
+  file(MAKE_DIRECTORY ${work_corpus})
+  add_custom_target(fuzz_explore_${target}
+    COMMAND ${CMAKE_COMMAND} -E env ${VELLUMO_FUZZ_ENV}
+            $<TARGET_FILE:${target}> -max_total_time=${VELLUMO_FUZZ_EXPLORE_SECONDS} -detect_leaks=1 ${dictionary}
+            -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/${target}- ${work_corpus} ${committed}
+    DEPENDS ${target}
+    USES_TERMINAL  # Ninja's console pool: one fuzzer at a time
+    COMMENT "Fuzzing ${target} for ${VELLUMO_FUZZ_EXPLORE_SECONDS} s with a random seed")
+  if(NOT TARGET fuzz_explore)
+    add_custom_target(fuzz_explore)
+  endif()
+  add_dependencies(fuzz_explore fuzz_explore_${target})
 endfunction()

@@ -17,6 +17,18 @@ struct ScreenRect {
     int height = 0;
 };
 
+/// How far from the origin a note window is put, and how wide or high it is
+/// made, at most: the X protocol carries places and sizes in 16 bits. A note
+/// file may hold any 32-bit place and size; the window is kept within these.
+constexpr int NOTE_GEOMETRY_LIMIT = 32767;
+
+/// The place nearest to `wanted` within NOTE_GEOMETRY_LIMIT of the origin.
+ScreenPoint ShowablePlace(ScreenPoint wanted);
+
+/// The rectangle nearest to `wanted` that a note window can have: its place
+/// as ShowablePlace gives it, its width and height from 1 to NOTE_GEOMETRY_LIMIT.
+ScreenRect ShowableRect(const ScreenRect& wanted);
+
 /// The place for a new note of the given size that wants to open at `wanted`:
 /// `wanted` itself when no open note has its corner there, else the first
 /// place down and to the right by `step` (in both directions) that is free.
@@ -37,5 +49,6 @@ struct DisplayArea {
 /// least as much of it as its title row (width x titleHeight): inside the
 /// work area of the nearest display, as large as fits up to its own size.
 /// Nothing when some display shows that much, or when there is no display.
+/// Any place and size are taken, as ShowableRect gives them.
 std::optional<ScreenRect> RescueOffScreen(const ScreenRect& note, int titleHeight,
                                           const std::vector<DisplayArea>& displays);

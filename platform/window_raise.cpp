@@ -101,6 +101,22 @@ void ActivateWhenMapped(wxWindow* window)
     g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedActivate), nullptr);
 }
 
+bool IsInputStillCurrent(wxWindow* window, long time)
+{
+    GtkWidget* widget = window->GetHandle();
+    GtkWidget* top = widget ? gtk_widget_get_toplevel(widget) : nullptr;
+    // A time of 0 is no time: an event made by the program, not by the user.
+    if (time == 0 || !top || !GTK_IS_WINDOW(top) || gtk_window_is_active(GTK_WINDOW(top)))
+        return true;
+    GdkDisplay* display = gtk_widget_get_display(top);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return true;
+    // X times wrap around (every 49 days): the later of two is the one a
+    // positive 32-bit difference away.
+    const guint32 last = gdk_x11_display_get_user_time(display);
+    return static_cast<gint32>(last - static_cast<guint32>(time)) <= 0;
+}
+
 void ActivateAfterDialog(wxWindow* window)
 {
     GtkWidget* widget = window->GetHandle();

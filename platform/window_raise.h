@@ -13,6 +13,12 @@ void RaiseWithoutActivating(wxWindow* window);
 /// is asked for again once it is: a request before that can be lost.
 void ActivateWhenMapped(wxWindow* window);
 
+/// False when the window is not the active one and the program has had the
+/// user's input (a click, a key) later than `time`, an X event time as
+/// wxMouseEvent::GetTimestamp gives it: a focus request made now for the input
+/// of that time would take the keyboard from where the user went since.
+bool IsInputStillCurrent(wxWindow* window, long time);
+
 /// Makes a shown window active again after one of its dialogs closed, with
 /// the time of the user's last click or key in this program.
 void ActivateAfterDialog(wxWindow* window);

@@ -562,14 +562,23 @@ bool IsCharacter(wxUint32 c)
     return (c > 0 && c < 0xD800) || (c > 0xDFFF && c <= 0x10FFFF);
 }
 
-/// The text with U+FFFD for each character that is none, if it has one.
-bool ReplaceNonCharacters(const wxString& text, wxString& mended)
+/// A character an XML attribute can hold. The handler writes a bullet's text as
+/// an attribute (a control character too, which no XML reader takes back); text
+/// it writes as elements, a control character as a <symbol>.
+bool IsAttributeCharacter(wxUint32 c)
 {
-    if (std::all_of(text.begin(), text.end(), [](wxUniChar c) { return IsCharacter(c.GetValue()); }))
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0xD800) || (c > 0xDFFF && c < 0xFFFE) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+/// The text with U+FFFD for each character `keep` refuses, if it has one.
+bool ReplaceCharacters(const wxString& text, bool (*keep)(wxUint32), wxString& mended)
+{
+    if (std::all_of(text.begin(), text.end(), [&](wxUniChar c) { return keep(c.GetValue()); }))
         return false;
     mended = text;
     for (wxString::iterator i = mended.begin(); i != mended.end(); ++i) {
-        if (!IsCharacter((*i).GetValue()))
+        if (!keep((*i).GetValue()))
             *i = wxUniChar(0xFFFD);
     }
     return true;
@@ -577,12 +586,13 @@ bool ReplaceNonCharacters(const wxString& text, wxString& mended)
 
 void MendBulletText(wxRichTextAttr& attributes, wxString& mended)
 {
-    if (attributes.HasBulletText() && ReplaceNonCharacters(attributes.GetBulletText(), mended))
+    if (attributes.HasBulletText() && ReplaceCharacters(attributes.GetBulletText(), IsAttributeCharacter, mended))
         attributes.SetBulletText(mended);
 }
 
 /// What the import leaves that the control cannot lay out or the handler write
-/// back: pictures without data, characters that are none.
+/// back: pictures without data, characters that are none, bullets of characters
+/// an attribute cannot hold.
 void MendParagraphs(wxRichTextBuffer& buffer)
 {
     wxString mended;
@@ -596,7 +606,7 @@ void MendParagraphs(wxRichTextBuffer& buffer)
             MendBulletText(leaf->GetAttributes(), mended);
             if (leaf->IsKindOf(wxCLASSINFO(wxRichTextPlainText))) {
                 auto* text = static_cast<wxRichTextPlainText*>(leaf);
-                if (ReplaceNonCharacters(text->GetText(), mended))
+                if (ReplaceCharacters(text->GetText(), IsCharacter, mended))
                     text->SetText(mended);
             } else if (leaf->IsKindOf(wxCLASSINFO(wxRichTextImage)) &&
                        !static_cast<wxRichTextImage*>(leaf)->GetImageBlock().IsOk()) {

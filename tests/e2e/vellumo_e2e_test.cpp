@@ -1,6 +1,7 @@
 // The real note program as a user meets it: start-up, windows on screen, signals and a lost display.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <ctime>
 #include <csignal>
@@ -380,6 +381,51 @@ TEST_F(VellumoProcessTest, NotesStoredOffTheScreenOpenOnIt)
     EXPECT_TRUE(Contains(Utf16ToUtf8(typed.body), "typed"));
     EXPECT_EQ(typed.header.x, 100);
     EXPECT_EQ(typed.header.y, 990);
+}
+
+// A note file may hold any 32-bit place and size: the program starts, shows
+// such notes within reach, and leaves their files as they are.
+TEST_F(VellumoProcessTest, NotesAtTheEndsOfTheRangeOpenOnTheScreen)
+{
+    WriteConfig();
+    const struct {
+        const char* name;
+        const char* title;
+        int x, y, width, height;
+        int shownWidth, shownHeight;  ///< 0: what the screen's work area gives
+    } notes[] = {
+        {"20260101090000", "Far right", INT_MAX, 300, 200, 150, 200, 150},
+        {"20260101090001", "Far up", 300, INT_MIN, 200, 150, 200, 150},
+        {"20260101090002", "Smallest", INT_MIN, INT_MIN, INT_MIN, INT_MIN, 1, 1},
+        {"20260101090003", "Largest", INT_MAX, INT_MAX, INT_MAX, INT_MAX, 1600, 0},
+    };
+    std::map<std::string, std::string> stored;
+    for (const auto& n : notes) {
+        WriteNote(n.name, n.title, n.x, n.y, n.width, n.height);
+        std::ifstream in(m_user + "/notes/" + n.name, std::ios::binary);
+        stored[n.name] = std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const pid_t pid = Start();
+    for (const auto& n : notes) {
+        SCOPED_TRACE(n.title);
+        std::vector<std::string> found;
+        ASSERT_TRUE(WaitFor([&] { return (found = Windows(pid, n.title)).size() == 1; }));
+        Geometry g;
+        EXPECT_TRUE(WaitFor([&] {
+            g = WindowGeometry(found[0]);
+            return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1600 && g.y + g.height <= 1000;
+        })) << g.x << "," << g.y << " " << g.width << "x" << g.height;
+        EXPECT_EQ(g.width, n.shownWidth);
+        if (n.shownHeight)
+            EXPECT_EQ(g.height, n.shownHeight);
+    }
+    kill(pid, SIGTERM);
+    ASSERT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    for (const auto& n : notes) {
+        std::ifstream in(m_user + "/notes/" + n.name, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored[n.name]) << n.title;
+    }
 }
 
 // A screen reader (AT-SPI, on a private session bus) finds every note button

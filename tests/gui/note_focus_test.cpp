@@ -15,6 +15,7 @@
 #include <wx/utils.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "platform/window_raise.h"
 #include "tests/gui/window_stacking.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -135,6 +136,33 @@ TEST_F(NoteFocusTest, NewNoteTakesTheTypingFromTheNoteBeingTyped)
     }
     EXPECT_FALSE(m_first->m_body->GetValue().Contains("new"));
     EXPECT_FALSE(m_second->HasBodyControl() && m_second->m_body->GetValue().Contains("new"));
+}
+
+// On a busy desktop a click may be handled after the user went on: a click on
+// the painted text of one note, handled after a click into another, leaves
+// the typing in the other.
+TEST_F(NoteFocusTest, AClickHandledLateLeavesTheFocusWhereTheUserWentSince)
+{
+    ClickIntoBody(m_second);
+    const wxRect area = m_first->GetBodyArea();
+    wxMouseEvent press(wxEVT_LEFT_DOWN);
+    press.SetPosition(area.GetPosition() + wxPoint(area.width / 2, area.height / 2));
+    press.SetLeftDown(true);
+    press.SetEventObject(m_first);
+    press.SetId(m_first->GetId());
+    press.SetTimestamp(1);  // long before the click into the second note
+    m_first->GetEventHandler()->ProcessEvent(press);
+    // The note's handling of the press is queued before this: once the window
+    // manager has done the raise asked here, it has done whatever the note asked.
+    bool queued = false;
+    m_first->CallAfter([&] {
+        queued = true;
+        RaiseWithoutActivating(m_first);
+    });
+    ASSERT_TRUE(PumpUntil([&] { return queued && StackedAbove(m_first, m_second); }));
+    EXPECT_TRUE(TypeInto(m_second, "still here"));
+    EXPECT_TRUE(Typing(m_second));
+    EXPECT_FALSE(m_first->HasBodyControl() && m_first->m_body->GetValue().Contains("still"));
 }
 
 TEST_F(NoteFocusTest, BringToFrontLeavesTheFocusWhereItIs)

@@ -264,6 +264,7 @@ TEST(RichTextBodyTest, DeclaredEncodingLeavesTheTextAsItIs)
 
 // <symbol> and bulletsymbol give a character by its number, which may name none;
 // the toolkit asserts on such a character and the handler cannot write it back.
+// Nor can it write a bullet of a control character in a form that reads again.
 TEST(RichTextBodyTest, NumbersNamingNoCharacterReadAsReplacementCharacters)
 {
     const BodyCase cases[] = {
@@ -274,6 +275,12 @@ TEST(RichTextBodyTest, NumbersNamingNoCharacterReadAsReplacementCharacters)
         {"bullet of a paragraph", RichTextDocument("<paragraph bulletstyle=\"512\" bulletsymbol=\"-5\"><text>a</text>"
                                            "</paragraph>")},
         {"bullet of a field", RichTextDocument("<paragraph><text>a</text><field bulletsymbol=\"57344000\"/></paragraph>")},
+        {"control character as the layout's bullet",
+         RichTextDocument("<paragraphlayout fontpt=\"332\" bulletsymbol=\"22%6\" bulletfont=\"\">"
+                          "<paragraph> loose <text>a</text></paragraph></paragraphlayout>")},
+        {"control character as a paragraph's bullet",
+         RichTextDocument("<paragraph bulletstyle=\"512\" bulletsymbol=\"1\"><text>a</text></paragraph>")},
+        {"no character an attribute holds", RichTextDocument("<paragraph bulletsymbol=\"65535\"><text>a</text></paragraph>")},
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 // Cascading new notes off the corners of open ones, and notes brought back from off the screen.
+#include <climits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -83,6 +84,65 @@ TEST(RescueOffScreen, NotesOutOfReachComeIntoTheNearestWorkArea)
             EXPECT_EQ(shown->height, c.shown->height);
         }
     }
+}
+
+// A note file may hold any 32-bit place and size; the sanitizers catch any sum that overflows.
+TEST(NotePlacement, ExtremeStoredGeometryStaysWithinWhatAWindowCanHave)
+{
+    const struct {
+        const char* name;
+        ScreenRect stored;
+        ScreenRect showable;
+    } limits[] = {
+        {"ordinary", {120, -40, 200, 150}, {120, -40, 200, 150}},
+        {"largest", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {32767, 32767, 32767, 32767}},
+        {"smallest", {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {-32767, -32767, 1, 1}},
+        {"no size", {0, 0, 0, 0}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : limits) {
+        SCOPED_TRACE(c.name);
+        const ScreenRect r = ShowableRect(c.stored);
+        EXPECT_EQ(r.x, c.showable.x);
+        EXPECT_EQ(r.y, c.showable.y);
+        EXPECT_EQ(r.width, c.showable.width);
+        EXPECT_EQ(r.height, c.showable.height);
+        EXPECT_TRUE(ShowablePlace({c.stored.x, c.stored.y}) == (ScreenPoint{c.showable.x, c.showable.y}));
+    }
+
+    const DisplayArea screen{{0, 0, 1600, 1000}, {0, 24, 1600, 976}};
+    const DisplayArea far{{INT_MAX - 1000, INT_MIN, 1000, 1000}, {INT_MAX - 1000, INT_MIN, 1000, 1000}};
+    const struct {
+        const char* name;
+        ScreenRect note;
+        std::vector<DisplayArea> displays;
+        ScreenRect shown;
+    } rescued[] = {
+        {"far right and below", {INT_MAX, INT_MAX, 200, 150}, {screen}, {1400, 850, 200, 150}},
+        {"far left and above", {INT_MIN, INT_MIN, 200, 150}, {screen}, {0, 24, 200, 150}},
+        {"largest of all", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {screen}, {0, 24, 1600, 976}},
+        {"smallest of all", {INT_MIN, INT_MIN, INT_MIN, INT_MIN}, {screen}, {0, 24, 1, 1}},
+        {"negative size on screen", {100, 100, INT_MIN, -5}, {screen}, {100, 100, 1, 1}},
+        {"largest beside a display at the ends of the range", {INT_MAX, INT_MAX, INT_MAX, INT_MAX}, {far, screen},
+         {0, 24, 1600, 976}},
+    };
+    for (const auto& c : rescued) {
+        SCOPED_TRACE(c.name);
+        const std::optional<ScreenRect> shown = RescueOffScreen(c.note, 21, c.displays);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->x, c.shown.x);
+        EXPECT_EQ(shown->y, c.shown.y);
+        EXPECT_EQ(shown->width, c.shown.width);
+        EXPECT_EQ(shown->height, c.shown.height);
+    }
+
+    // A cascade from the ends of the range: no step or edge sum overflows.
+    const ScreenRect area{0, 0, 1600, 1000};
+    EXPECT_TRUE(CascadePlace({INT_MAX, INT_MAX}, 200, 150, {{INT_MAX, INT_MAX}}, area, 24) ==
+                (ScreenPoint{24, 0}));
+    EXPECT_TRUE(CascadePlace({INT_MIN, INT_MIN}, INT_MAX, INT_MAX, {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}}, area, 24) ==
+                (ScreenPoint{INT_MIN + 24, INT_MIN + 24}));
+    EXPECT_TRUE(CascadePlace({100, 100}, 200, 150, {{100, 100}}, ScreenRect{INT_MAX - 500, INT_MAX - 500, INT_MAX, INT_MAX}, 24) ==
+                (ScreenPoint{124, 124}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // NoteWidget dragging: moving a note by its title row or edges, a click on the painted text, and the size grips.
 #include <wx/window.h>
 
+#include "platform/window_raise.h"
 #include "vellumo/note/note_widget.h"
 
 void NoteWidget::OnLeftDown(wxMouseEvent& event)
@@ -15,9 +16,15 @@ void NoteWidget::OnLeftDown(wxMouseEvent& event)
         // The click is handed to the control as its own, once this press has
         // been handled, so that the caret lands as any click in it would put it.
         const wxPoint inBody = event.GetPosition() - GetBodyArea().GetPosition();
+        const long time = event.GetTimestamp();
         GetBody();
-        CallAfter([this, inBody] {
+        CallAfter([this, inBody, time] {
             m_body->LayoutContent();
+            // On a busy desktop the click may be handled only after the user
+            // went on (a click on the tray icon made a new note): handed to
+            // the control, it would make this note the active one again.
+            if (!IsInputStillCurrent(this, time))
+                return;
             for (const wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
                 wxMouseEvent click(type);
                 click.SetPosition(inBody);

@@ -766,11 +766,16 @@ void NoteWidget::MoveTo(const wxPoint& place)
 
 void NoteWidget::ShowAt(const wxPoint& place)
 {
-    m_place = place;
+    // A file may ask for a place no window can have; the window goes to the
+    // nearest one it can, and the file keeps what it asked for.
+    const ScreenPoint showable = ShowablePlace(ScreenPoint{place.x, place.y});
+    if (!m_storedPlace && (showable.x != place.x || showable.y != place.y))
+        m_storedPlace = place;
+    m_place = wxPoint(showable.x, showable.y);
     // The toolkit skips a move to the place it believes the window is at, and
     // that belief may be a configure event's passing place; say it anew.
-    m_x = place.x + 1;
-    Move(place);
+    m_x = m_place.x + 1;
+    Move(m_place);
 }
 
 void NoteWidget::KeepWithinReach()
