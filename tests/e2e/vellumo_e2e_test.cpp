@@ -564,32 +564,26 @@ TEST_F(StatusNotifierTest, TrayIconGivesWayToAHostThatComesAndComesBackWhenItGoe
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
 }
 
-TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
+// Started from a desktop menu, nothing shows an explanation on stderr: with no
+// converter to hand over to, the very first start is the program itself.
+TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndRuns)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.
     fs::remove_all(m_home.DataHome());
     const mode_t previousMask = umask(022);
     const pid_t pid = Start();
     umask(previousMask);
-    EXPECT_EQ(WaitExit(pid, 15s), 0);
-    Forget(pid);
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
     EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
     EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
+    // Written at start, not only at the end.
     EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
     for (const std::string& dir : {m_home.DataHome(), m_user, m_user + "/notes", m_user + "/templates"})
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_EQ(fs::status(m_user + "/configs.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-}
-
-// Ending at once with nothing on screen must not look like a crash.
-TEST_F(VellumoProcessTest, FirstStartSaysWhyItEnds)
-{
-    const std::string out = Capture(VELLUMO + " 2>&1");
-    EXPECT_TRUE(Contains(out, "there are no settings at " + m_user + "/configs.dat yet")) << out;
-    EXPECT_TRUE(Contains(out, "Start it again")) << out;
-    // The second start runs.
-    const pid_t pid = Start();
-    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
 }
 
 // Started by name from a desktop entry, the program gets argv[0] "vellumo" and

@@ -2,7 +2,6 @@
 #include "vellumo/core/note_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -310,15 +309,16 @@ bool NoteFrame::ReadConfig(const wxString& path)
     ConfigData config;
     switch (ReadConfigFile(ToPath(file), config)) {
     case ConfigReadResult::Missing:
-    case ConfigReadResult::OldFormat: {
-        // Ending at once with nothing on screen would look like a crash: say why.
-        const wxString why = wxFileName::FileExists(file) ? "the settings at %s are from an older version"
-                                                          : "there are no settings at %s yet";
-        std::fprintf(stderr, "vellumo: %s; new ones are written and the program ends. Start it again to use it.\n",
-                     static_cast<const char*>(wxString::Format(why, file).utf8_str()));
-        LaunchConverter();
-        return false;
-    }
+    case ConfigReadResult::OldFormat:
+        // A converter beside the program takes the data over, and this start
+        // ends. Without one there is nothing to wait for: fresh settings are
+        // written now and the program starts as usual.
+        if (!ConverterBesideProgram().empty()) {
+            LaunchConverter();
+            return false;
+        }
+        WriteConfig(file);
+        return true;
     case ConfigReadResult::Unreadable:
         wxLogError(_("Error reading configuration at:\n%s"), file);
         return true;
