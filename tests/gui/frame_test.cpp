@@ -1,4 +1,4 @@
-// The owner frame: settings file, first start, exit question and shutdown without questions.
+// The owner frame: settings file, first start, the default template, exit question and shutdown without questions.
 #include <filesystem>
 #include <fstream>
 
@@ -55,6 +55,25 @@ TEST_F(VellumoTest, FirstStartWithoutConverterWritesDefaultsAndLoadsNotes)
         EXPECT_TRUE(m_log->errors.empty());
         DiscardFrame();
     }
+}
+
+// A default template whose file has gone is reported once, and the default is
+// cleared, so that the settings written at the end no longer name it.
+TEST_F(VellumoTest, AMissingDefaultTemplateIsReportedOnceAndCleared)
+{
+    ConfigData config;
+    config.defaultTemplate = u"Gone";
+    ASSERT_EQ(WriteConfigFile(ToPath(UserDir() + "/configs.dat"), config), WriteResult::Ok);
+    NoteFrame* frame = StartFrame();
+    ASSERT_EQ(frame->m_defaultTemplate, "Gone");
+    EXPECT_NE(frame->CreateDefaultNote(), nullptr);
+    EXPECT_NE(frame->CreateDefaultNote(), nullptr);
+    EXPECT_EQ(m_log->errors,
+              std::vector<wxString>{"The default template \"Gone\" no longer exists; new notes start blank."});
+    EXPECT_EQ(frame->m_defaultTemplate, "");
+    DiscardFrame();
+    ASSERT_EQ(ReadConfigFile(ToPath(UserDir() + "/configs.dat"), config), ConfigReadResult::Ok);
+    EXPECT_TRUE(config.defaultTemplate.empty());
 }
 
 // Only an absolute program directory is searched: a relative one would be

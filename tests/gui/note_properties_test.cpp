@@ -422,6 +422,31 @@ TEST_F(NotePropertiesTest, DefaultTemplateAndGlobalFlagsTakeEffectOnOkOnly)
     EXPECT_EQ(m_frame->m_defaultTemplate, "");
 }
 
+// The template file takes its new name at once, whatever closes the dialog;
+// the default that named it follows, so new notes still start from it.
+TEST_F(NotePropertiesTest, RenamingTheDefaultTemplateRenamesTheDefault)
+{
+    NoteFile plan = MakeNoteFile("Plan");
+    ASSERT_EQ(WriteNoteFile(ToPath(TemplatesDir() + "/Plan"), plan), WriteResult::Ok);
+    m_frame->m_defaultTemplate = "Plan";
+    const auto rename = [](const char* name) {
+        return [name](NoteProperties* dlg) {
+            wxTEST_DIALOG(ListEvent(dlg->m_templateList, wxEVT_LISTBOX_DCLICK, 0), ExpectText(name));
+            EXPECT_EQ(dlg->m_pendingDefaultTemplate, name);
+            ListEvent(dlg->m_templateList, wxEVT_LISTBOX, 0);
+            EXPECT_TRUE(dlg->m_defaultTemplateCheck->GetValue());
+        };
+    };
+    OpenProperties(rename("Daily"), wxID_CANCEL);
+    EXPECT_EQ(m_frame->m_defaultTemplate, "Daily");
+    OpenProperties(rename("Weekly"), wxID_OK);
+    EXPECT_EQ(m_frame->m_defaultTemplate, "Weekly");
+    NoteWidget* note = m_frame->CreateDefaultNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetTitleLabel(), "Plan");
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
 TEST_F(NotePropertiesTest, InfoPageShowsTheDatesAndTheCharacterCount)
 {
     OpenProperties(

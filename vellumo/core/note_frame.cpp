@@ -158,9 +158,12 @@ NoteWidget* NoteFrame::CreateDefaultNote()
         if (wxFileName::FileExists(path)) {
             if (NoteWidget* note = CreateNote(m_userTemplatesDir, m_defaultTemplate, true))
                 return note;
-        } else if (m_missingTemplateReported != m_defaultTemplate) {
-            m_missingTemplateReported = m_defaultTemplate;
-            wxLogError(_("The default template \"%s\" no longer exists; new notes start blank."), m_defaultTemplate);
+        } else {
+            // Said once, and the default goes: a name that leads nowhere would
+            // otherwise stay in the settings for good.
+            const wxString gone = m_defaultTemplate;
+            m_defaultTemplate.clear();
+            wxLogError(_("The default template \"%s\" no longer exists; new notes start blank."), gone);
         }
     }
     return CreateNote(m_userTemplatesDir, wxString(), true);

@@ -526,8 +526,16 @@ void NoteProperties::OnTemplateRename(wxCommandEvent& event)
         wxLogError("Given name is has already been used");
         return;
     }
-    if (wxRenameFile(TemplatePath(old), TemplatePath(name), true) && index != wxNOT_FOUND)
+    if (!wxRenameFile(TemplatePath(old), TemplatePath(name), true))
+        return;
+    if (index != wxNOT_FOUND)
         m_templateList->SetString(static_cast<unsigned>(index), name);
+    // The file has its new name whatever closes the dialog, so the default
+    // that names it follows at once, in the settings as in the dialog.
+    if (m_pendingDefaultTemplate == old)
+        m_pendingDefaultTemplate = name;
+    if (g_noteFrame->m_defaultTemplate == old)
+        g_noteFrame->m_defaultTemplate = name;
 }
 
 void NoteProperties::OnAddTemplate(wxCommandEvent&)
