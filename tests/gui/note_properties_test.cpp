@@ -305,6 +305,66 @@ TEST_F(NotePropertiesTest, AlarmControlsShowTheStoredQuarterAndStoreWhatTheyShow
     EXPECT_FALSE(m_note->m_alarmDue);
 }
 
+// "Set alarm" is the alarm's visible on and off: off takes the date away and
+// greys out every other alarm control, on gives back the date the box showed.
+TEST_F(NotePropertiesTest, SetAlarmCheckTurnsTheAlarmOnAndOff)
+{
+    const auto alarmControls = [](NoteProperties* dlg) {
+        return std::vector<wxWindow*>{dlg->m_alarmDate, dlg->m_alarmHour, dlg->m_alarmMinute, dlg->m_repeatCheck};
+    };
+    const auto expectEnabled = [&](NoteProperties* dlg, bool enabled) {
+        for (wxWindow* control : alarmControls(dlg))
+            EXPECT_EQ(control->IsEnabled(), enabled) << control->GetId();
+    };
+    const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            auto* set = wxDynamicCast(dlg->FindWindow(ID_PROPS_ALARM_SET), wxCheckBox);
+            ASSERT_EQ(set, dlg->m_alarmSetCheck);
+            EXPECT_EQ(set->GetLabel(), "Set alarm");
+            EXPECT_FALSE(set->GetValue());
+            expectEnabled(dlg, false);
+            Check(set, true);
+            EXPECT_EQ(dlg->m_alarmDate->GetValue(), wxDateTime::Today());
+            expectEnabled(dlg, true);
+            SetDate(dlg->m_alarmDate, tomorrow);
+            dlg->m_alarmHour->SetSelection(9);
+            dlg->m_alarmMinute->SetSelection(1);
+            // Off and on again brings back the date chosen.
+            Check(set, false);
+            EXPECT_FALSE(dlg->m_alarmDate->GetValue().IsValid());
+            Check(set, true);
+            EXPECT_EQ(dlg->m_alarmDate->GetValue(), tomorrow);
+        },
+        wxID_OK);
+    wxDateTime expected = tomorrow;
+    expected.SetHour(9).SetMinute(15);
+    EXPECT_EQ(m_note->m_alarmTime, static_cast<std::int32_t>(expected.GetTicks()));
+    EXPECT_FALSE(m_note->m_alarmDue);
+
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            EXPECT_TRUE(dlg->m_alarmSetCheck->GetValue());
+            expectEnabled(dlg, true);
+            Check(dlg->m_alarmSetCheck, false);
+            expectEnabled(dlg, false);
+            EXPECT_FALSE(dlg->m_repeatUnitList->IsEnabled());
+        },
+        wxID_OK);
+    EXPECT_EQ(m_note->m_alarmTime, 0);
+    EXPECT_FALSE(m_note->m_alarmDue);
+
+    // A date cleared in the date control itself turns the check off too.
+    m_note->m_alarmTime = static_cast<std::int32_t>(expected.GetTicks());
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            SetDate(dlg->m_alarmDate, wxInvalidDateTime);
+            EXPECT_FALSE(dlg->m_alarmSetCheck->GetValue());
+            expectEnabled(dlg, false);
+        },
+        wxID_CANCEL);
+}
+
 TEST_F(NotePropertiesTest, APastRepeatingAlarmMovesOnToItsFirstLaterQuarter)
 {
     int hour = -1, quarter = -1;
