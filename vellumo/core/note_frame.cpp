@@ -15,6 +15,7 @@
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
 #include "platform/screen_areas.h"
+#include "platform/wall_clock_watch.h"
 #include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
@@ -77,6 +78,7 @@ NoteFrame::~NoteFrame()
 {
     WhenDisplaysChange(nullptr);
     WriteConfig(wxString());
+    m_clockWatch.reset();
     delete m_alarms;
     m_alarms = nullptr;
     delete m_taskBarIcon;

@@ -17,6 +17,7 @@ class wxAlarms;
 class wxAlarmEvent;
 class NoteFrame;
 class DialogFocus;
+class WallClockWatch;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -111,6 +112,8 @@ private:
     std::set<wxString> m_reportedFiles;
     /// Returns the keyboard to a note after one of its dialogs.
     std::unique_ptr<DialogFocus> m_dialogFocus;
+    /// Tells the scheduler when the wall clock jumps; there while it is.
+    std::unique_ptr<WallClockWatch> m_clockWatch;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();
