@@ -574,9 +574,13 @@ TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndRuns)
     const pid_t pid = Start();
     umask(previousMask);
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+    // Running, not on its way out: a click on the icon makes a note.
+    Capture("xdotool mousemove --window " + Windows(pid, "vellumo")[0] + " 8 8 click 1");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
     EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
     EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
     // Written at start, not only at the end.
+    ASSERT_TRUE(fs::exists(m_user + "/configs.dat"));
     EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
     for (const std::string& dir : {m_home.DataHome(), m_user, m_user + "/notes", m_user + "/templates"})
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
