@@ -290,8 +290,12 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     std::vector<std::string> dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows(pid, "Note Properties")).empty(); }));
     ASSERT_TRUE(BecomesActive(dialog[0]));
-    // The focus starts on the first colour; the date field is the fifth stop.
-    Capture(std::string("xdotool key --delay 50 Tab Tab Tab Tab type --delay 20 '") + date + "'");
+    // The focus starts on the first colour; "Set alarm" is the fifth stop. Ticked,
+    // it offers today in the date field, the next stop, erased and typed over.
+    std::string erase;
+    for (int i = 0; i < 16; ++i)
+        erase += " BackSpace";
+    Capture("xdotool key --delay 50 Tab Tab Tab Tab space Tab End" + erase + " type --delay 20 '" + date + "'");
     Capture("xdotool key --delay 50 Tab alt+o");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
     EXPECT_TRUE(BecomesActive(note));

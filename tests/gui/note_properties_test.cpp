@@ -306,15 +306,17 @@ TEST_F(NotePropertiesTest, AlarmControlsShowTheStoredQuarterAndStoreWhatTheyShow
 }
 
 // "Set alarm" is the alarm's visible on and off: off takes the date away and
-// greys out every other alarm control, on gives back the date the box showed.
+// greys out the time and repeat controls, on gives back the date the box showed.
 TEST_F(NotePropertiesTest, SetAlarmCheckTurnsTheAlarmOnAndOff)
 {
     const auto alarmControls = [](NoteProperties* dlg) {
-        return std::vector<wxWindow*>{dlg->m_alarmDate, dlg->m_alarmHour, dlg->m_alarmMinute, dlg->m_repeatCheck};
+        return std::vector<wxWindow*>{dlg->m_alarmHour, dlg->m_alarmMinute, dlg->m_repeatCheck};
     };
     const auto expectEnabled = [&](NoteProperties* dlg, bool enabled) {
         for (wxWindow* control : alarmControls(dlg))
             EXPECT_EQ(control->IsEnabled(), enabled) << control->GetId();
+        // A date typed in turns the alarm on: the date control is always there for it.
+        EXPECT_TRUE(dlg->m_alarmDate->IsEnabled());
     };
     const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
     OpenProperties(

@@ -462,8 +462,8 @@ std::int32_t NoteProperties::GetAlarmTime() const
 void NoteProperties::UpdateAlarmControls()
 {
     const bool hasDate = m_alarmDate->GetValue().IsValid();
+    // The date control stays enabled: a date typed into it turns the alarm on.
     m_alarmSetCheck->SetValue(hasDate);
-    m_alarmDate->Enable(hasDate);
     m_alarmHour->Enable(hasDate);
     m_alarmMinute->Enable(hasDate);
     m_repeatCheck->Enable(hasDate);
