@@ -82,17 +82,16 @@ other_windows() {
 run_installed() {
     # The installed programs must find their files where the package put them.
     unset WX_VELLUMO_DATA_DIR
-    local user=$XDG_DATA_HOME/Vellumo out tray unexpected
+    local user=$XDG_DATA_HOME/Vellumo tray unexpected
     # A failed check must not leave a program running on the desktop being torn down.
     pid='' manager_pid=''
     trap 'kill -KILL $pid $manager_pid 2>/dev/null || true' EXIT
 
-    out=$(timeout 30 /usr/bin/vellumo 2>&1) || fail "the first start of /usr/bin/vellumo failed: $out"
-    [[ -s $user/configs.dat ]] || fail "the first start wrote no $user/configs.dat ($out)"
-
+    # The first start writes the settings and runs on.
     /usr/bin/vellumo &
     pid=$!
     wait_for 30 shows "$pid" vellumo || fail "no tray icon of /usr/bin/vellumo"
+    [[ -s $user/configs.dat ]] || fail "the first start wrote no $user/configs.dat"
     tray=$(windows "$pid" vellumo | awk 'NR == 1')
     # The About note comes from the help notes in /usr/share/Vellumo: it opens only
     # when the installed program reads its delivered files.

@@ -205,4 +205,16 @@ TEST(DeliveredNotes, BodiesLoadThroughTheRichTextXmlHandlerWithTheirFormatting)
     wxRichTextBuffer about;
     ASSERT_TRUE(LoadBody(ReadDelivered({"templates/helps", "About"}), about));
     EXPECT_NE(ParagraphStartingWith(about, wxString("Vellumo ") + VELLUMO_VERSION), nullptr) << about.GetText();
+
+    // On panels where a click opens the icon's menu, the help must not promise
+    // a new note from a click: it names the menu items and the middle click.
+    for (const char* name : {"About", "Getting started"}) {
+        SCOPED_TRACE(name);
+        wxRichTextBuffer help;
+        ASSERT_TRUE(LoadBody(ReadDelivered({"templates/helps", name}), help));
+        const wxString text = help.GetText();
+        EXPECT_NE(text.Find("opens its menu"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("New Note"), wxNOT_FOUND) << text;
+        EXPECT_NE(text.Find("middle"), wxNOT_FOUND) << text;
+    }
 }

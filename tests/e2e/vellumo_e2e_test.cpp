@@ -291,8 +291,12 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     std::vector<std::string> dialog;
     ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows(pid, "Note Properties")).empty(); }));
     ASSERT_TRUE(BecomesActive(dialog[0]));
-    // The focus starts on the first colour; the date field is the fifth stop.
-    Capture(std::string("xdotool key --delay 50 Tab Tab Tab Tab type --delay 20 '") + date + "'");
+    // The focus starts on the first colour; "Set alarm" is the fifth stop. Ticked,
+    // it offers today in the date field, the next stop, erased and typed over.
+    std::string erase;
+    for (int i = 0; i < 16; ++i)
+        erase += " BackSpace";
+    Capture("xdotool key --delay 50 Tab Tab Tab Tab space Tab End" + erase + " type --delay 20 '" + date + "'");
     Capture("xdotool key --delay 50 Tab alt+o");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
     EXPECT_TRUE(BecomesActive(note));
@@ -610,32 +614,30 @@ TEST_F(StatusNotifierTest, TrayIconGivesWayToAHostThatComesAndComesBackWhenItGoe
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
 }
 
-TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndEnds)
+// Started from a desktop menu, nothing shows an explanation on stderr: with no
+// converter to hand over to, the very first start is the program itself.
+TEST_F(VellumoProcessTest, FirstStartWritesSettingsAndRuns)
 {
     // Under a umask that lets others read, what the program makes is still its user's alone.
     fs::remove_all(m_home.DataHome());
     const mode_t previousMask = umask(022);
     const pid_t pid = Start();
     umask(previousMask);
-    EXPECT_EQ(WaitExit(pid, 15s), 0);
-    Forget(pid);
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+    // Running, not on its way out: a click on the icon makes a note.
+    Capture("xdotool mousemove --window " + Windows(pid, "vellumo")[0] + " 8 8 click 1");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
     EXPECT_TRUE(fs::is_directory(m_user + "/notes"));
     EXPECT_TRUE(fs::is_directory(m_user + "/templates"));
+    // Written at start, not only at the end.
+    ASSERT_TRUE(fs::exists(m_user + "/configs.dat"));
     EXPECT_EQ(fs::file_size(m_user + "/configs.dat"), CONFIG_HEADER_SIZE);
     for (const std::string& dir : {m_home.DataHome(), m_user, m_user + "/notes", m_user + "/templates"})
         EXPECT_EQ(fs::status(dir).permissions(), fs::perms::owner_all) << dir;
     EXPECT_EQ(fs::status(m_user + "/configs.dat").permissions(), fs::perms::owner_read | fs::perms::owner_write);
-}
-
-// Ending at once with nothing on screen must not look like a crash.
-TEST_F(VellumoProcessTest, FirstStartSaysWhyItEnds)
-{
-    const std::string out = Capture(VELLUMO + " 2>&1");
-    EXPECT_TRUE(Contains(out, "there are no settings at " + m_user + "/configs.dat yet")) << out;
-    EXPECT_TRUE(Contains(out, "Start it again")) << out;
-    // The second start runs.
-    const pid_t pid = Start();
-    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "vellumo").size() == 1; }));
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
 }
 
 // Started by name from a desktop entry, the program gets argv[0] "vellumo" and

@@ -1,4 +1,4 @@
-// The alarm scheduler on a set clock: slot boundaries, what one tick reports, and the timer it leaves armed.
+// The alarm scheduler on a set clock: slot boundaries, what one tick reports, the timer it leaves armed, and clock jumps.
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
+#include "platform/wall_clock_watch.h"
 #include "vellumo/alarms/alarms.h"
 
 namespace {
@@ -222,6 +224,53 @@ TEST_F(AlarmScheduler, TicksFollowTheWallClock)
                                                     {false, At32(10, 45), 2}}));
     ExpectArmedFor(At(11, 45));
     EXPECT_EQ(m_alarms->GetCount(), 1u);
+}
+
+// The timer counts elapsed time, the slots wall-clock time. Told that the
+// clock jumped, the scheduler rings what the jump made due at once (not when
+// the old wait runs out) and waits for the clock's own next boundary.
+TEST_F(AlarmScheduler, AClockJumpReArmsForTheClocksNextBoundary)
+{
+    m_now = At(10, 15);
+    m_alarms->OnClockChanged();
+    EXPECT_FALSE(m_alarms->GetTimer().IsRunning()) << "nothing to re-arm before Start";
+    ASSERT_TRUE(m_alarms->Start());
+    ASSERT_TRUE(m_alarms->Add(At32(10, 30), 1));
+    ASSERT_TRUE(m_alarms->Add(At32(11, 45), 2));
+
+    // On within the slot: the same boundary, sooner.
+    m_now = At(10, 20);
+    m_alarms->OnClockChanged();
+    EXPECT_TRUE(m_owner.reports.empty());
+    ExpectArmedFor(At(10, 30));
+
+    // On past the boundary: the alarm rings now.
+    m_now = At(11, 15);
+    m_alarms->OnClockChanged();
+    EXPECT_EQ(m_owner.reports, (std::vector<Report>{{true, At32(10, 30), 1}, {false, At32(10, 30), 1}}));
+    ExpectArmedFor(At(11, 30));
+
+    // Set back: an alarm added for the slot after the new now rings on time.
+    m_now = At(9, 5);
+    m_alarms->OnClockChanged();
+    ExpectArmedFor(At(9, 15));
+    ASSERT_TRUE(m_alarms->Add(At32(9, 15), 3));
+    FireAt(At(9, 15));
+    EXPECT_EQ(m_owner.reports.back(), (Report{false, At32(9, 15), 3}));
+    EXPECT_EQ(m_owner.reports.end()[-2], (Report{true, At32(9, 15), 3}));
+    EXPECT_EQ(m_alarms->GetCount(), 1u);
+}
+
+// The watch itself fires only when the clock is set, which needs privileges a
+// test must not use on a shared machine; here it arms on the real clock and
+// stays quiet while the clock runs undisturbed.
+TEST(WallClockWatch, ArmsOnTheRealClockAndStaysQuietWhileItRuns)
+{
+    int jumps = 0;
+    WallClockWatch watch([&] { ++jumps; });
+    EXPECT_TRUE(watch.IsWatching());
+    wxTheApp->Yield(true);
+    EXPECT_EQ(jumps, 0);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The owner frame: settings file, converter hand-off, exit question and shutdown without questions.
+// The owner frame: settings file, first start, the default template, exit question and shutdown without questions.
 #include <filesystem>
 #include <fstream>
 
@@ -24,15 +24,56 @@ std::string ConfigBytes(const wxString& userDir)
     return bytes;
 }
 
-TEST_F(VellumoTest, FirstStartHandsOverToConverterAndWritesDefaults)
+// No converter sits beside the test program, as on every Linux install:
+// missing or older settings give way to the defaults at once, and the program
+// goes on to load the notes. (With a converter the start ends: see the
+// end-to-end tests.)
+TEST_F(VellumoTest, FirstStartWithoutConverterWritesDefaultsAndLoadsNotes)
 {
     WriteNote("20260101120000", MakeNoteFile("Waiting"));
-    StartFrame();
-    ASSERT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; }));
-    const std::string bytes = ConfigBytes(UserDir());
-    ASSERT_EQ(bytes.size(), CONFIG_HEADER_SIZE);
-    EXPECT_EQ(bytes.substr(0, 5), std::string("\x3A\x30\x4C\x56\x00", 5));
-    EXPECT_TRUE(m_log->errors.empty());
+    // An older signature, both flags set, and a name of one code unit.
+    const std::string older("\x39\x30\x4C\x56\x03" + std::string(11, '\0') + std::string("\x01\0\0\0X\0", 6));
+    const struct {
+        const char* what;
+        bool present;
+    } cases[] = {{"missing", false}, {"older", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ToPath(UserDir() + "/configs.dat"));
+        if (c.present)
+            std::ofstream(ToPath(UserDir() + "/configs.dat"), std::ios::binary) << older;
+        NoteFrame* frame = StartFrame();
+        Pump();
+        ASSERT_EQ(g_noteFrame, frame);
+        EXPECT_EQ(frame->m_notes.size(), 1u);
+        EXPECT_FALSE(frame->m_buttonsVisible);
+        EXPECT_EQ(frame->m_defaultTemplate, "");
+        // Written before the program ends.
+        const std::string bytes = ConfigBytes(UserDir());
+        ASSERT_EQ(bytes.size(), CONFIG_HEADER_SIZE);
+        EXPECT_EQ(bytes.substr(0, 5), std::string("\x3A\x30\x4C\x56\x00", 5));
+        EXPECT_TRUE(m_log->errors.empty());
+        DiscardFrame();
+    }
+}
+
+// A default template whose file has gone is reported once, and the default is
+// cleared, so that the settings written at the end no longer name it.
+TEST_F(VellumoTest, AMissingDefaultTemplateIsReportedOnceAndCleared)
+{
+    ConfigData config;
+    config.defaultTemplate = u"Gone";
+    ASSERT_EQ(WriteConfigFile(ToPath(UserDir() + "/configs.dat"), config), WriteResult::Ok);
+    NoteFrame* frame = StartFrame();
+    ASSERT_EQ(frame->m_defaultTemplate, "Gone");
+    EXPECT_NE(frame->CreateDefaultNote(), nullptr);
+    EXPECT_NE(frame->CreateDefaultNote(), nullptr);
+    EXPECT_EQ(m_log->errors,
+              std::vector<wxString>{"The default template \"Gone\" no longer exists; new notes start blank."});
+    EXPECT_EQ(frame->m_defaultTemplate, "");
+    DiscardFrame();
+    ASSERT_EQ(ReadConfigFile(ToPath(UserDir() + "/configs.dat"), config), ConfigReadResult::Ok);
+    EXPECT_TRUE(config.defaultTemplate.empty());
 }
 
 // Only an absolute program directory is searched: a relative one would be

@@ -305,6 +305,68 @@ TEST_F(NotePropertiesTest, AlarmControlsShowTheStoredQuarterAndStoreWhatTheyShow
     EXPECT_FALSE(m_note->m_alarmDue);
 }
 
+// "Set alarm" is the alarm's visible on and off: off takes the date away and
+// greys out the time and repeat controls, on gives back the date the box showed.
+TEST_F(NotePropertiesTest, SetAlarmCheckTurnsTheAlarmOnAndOff)
+{
+    const auto alarmControls = [](NoteProperties* dlg) {
+        return std::vector<wxWindow*>{dlg->m_alarmHour, dlg->m_alarmMinute, dlg->m_repeatCheck};
+    };
+    const auto expectEnabled = [&](NoteProperties* dlg, bool enabled) {
+        for (wxWindow* control : alarmControls(dlg))
+            EXPECT_EQ(control->IsEnabled(), enabled) << control->GetId();
+        // A date typed in turns the alarm on: the date control is always there for it.
+        EXPECT_TRUE(dlg->m_alarmDate->IsEnabled());
+    };
+    const wxDateTime tomorrow = wxDateTime::Today() + wxDateSpan::Day();
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            auto* set = wxDynamicCast(dlg->FindWindow(ID_PROPS_ALARM_SET), wxCheckBox);
+            ASSERT_EQ(set, dlg->m_alarmSetCheck);
+            EXPECT_EQ(set->GetLabel(), "Set alarm");
+            EXPECT_FALSE(set->GetValue());
+            expectEnabled(dlg, false);
+            Check(set, true);
+            EXPECT_EQ(dlg->m_alarmDate->GetValue(), wxDateTime::Today());
+            expectEnabled(dlg, true);
+            SetDate(dlg->m_alarmDate, tomorrow);
+            dlg->m_alarmHour->SetSelection(9);
+            dlg->m_alarmMinute->SetSelection(1);
+            // Off and on again brings back the date chosen.
+            Check(set, false);
+            EXPECT_FALSE(dlg->m_alarmDate->GetValue().IsValid());
+            Check(set, true);
+            EXPECT_EQ(dlg->m_alarmDate->GetValue(), tomorrow);
+        },
+        wxID_OK);
+    wxDateTime expected = tomorrow;
+    expected.SetHour(9).SetMinute(15);
+    EXPECT_EQ(m_note->m_alarmTime, static_cast<std::int32_t>(expected.GetTicks()));
+    EXPECT_FALSE(m_note->m_alarmDue);
+
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            EXPECT_TRUE(dlg->m_alarmSetCheck->GetValue());
+            expectEnabled(dlg, true);
+            Check(dlg->m_alarmSetCheck, false);
+            expectEnabled(dlg, false);
+            EXPECT_FALSE(dlg->m_repeatUnitList->IsEnabled());
+        },
+        wxID_OK);
+    EXPECT_EQ(m_note->m_alarmTime, 0);
+    EXPECT_FALSE(m_note->m_alarmDue);
+
+    // A date cleared in the date control itself turns the check off too.
+    m_note->m_alarmTime = static_cast<std::int32_t>(expected.GetTicks());
+    OpenProperties(
+        [&](NoteProperties* dlg) {
+            SetDate(dlg->m_alarmDate, wxInvalidDateTime);
+            EXPECT_FALSE(dlg->m_alarmSetCheck->GetValue());
+            expectEnabled(dlg, false);
+        },
+        wxID_CANCEL);
+}
+
 TEST_F(NotePropertiesTest, APastRepeatingAlarmMovesOnToItsFirstLaterQuarter)
 {
     int hour = -1, quarter = -1;
@@ -420,6 +482,31 @@ TEST_F(NotePropertiesTest, DefaultTemplateAndGlobalFlagsTakeEffectOnOkOnly)
         },
         wxID_OK);
     EXPECT_EQ(m_frame->m_defaultTemplate, "");
+}
+
+// The template file takes its new name at once, whatever closes the dialog;
+// the default that named it follows, so new notes still start from it.
+TEST_F(NotePropertiesTest, RenamingTheDefaultTemplateRenamesTheDefault)
+{
+    NoteFile plan = MakeNoteFile("Plan");
+    ASSERT_EQ(WriteNoteFile(ToPath(TemplatesDir() + "/Plan"), plan), WriteResult::Ok);
+    m_frame->m_defaultTemplate = "Plan";
+    const auto rename = [](const char* name) {
+        return [name](NoteProperties* dlg) {
+            wxTEST_DIALOG(ListEvent(dlg->m_templateList, wxEVT_LISTBOX_DCLICK, 0), ExpectText(name));
+            EXPECT_EQ(dlg->m_pendingDefaultTemplate, name);
+            ListEvent(dlg->m_templateList, wxEVT_LISTBOX, 0);
+            EXPECT_TRUE(dlg->m_defaultTemplateCheck->GetValue());
+        };
+    };
+    OpenProperties(rename("Daily"), wxID_CANCEL);
+    EXPECT_EQ(m_frame->m_defaultTemplate, "Daily");
+    OpenProperties(rename("Weekly"), wxID_OK);
+    EXPECT_EQ(m_frame->m_defaultTemplate, "Weekly");
+    NoteWidget* note = m_frame->CreateDefaultNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->GetTitleLabel(), "Plan");
+    EXPECT_TRUE(m_log->errors.empty());
 }
 
 TEST_F(NotePropertiesTest, InfoPageShowsTheDatesAndTheCharacterCount)

@@ -107,6 +107,20 @@ bool wxAlarms::Restart()
     return m_timer.StartOnce(static_cast<int>(std::min(wait, MAX_WAIT_SECONDS) * 1000));
 }
 
+void wxAlarms::OnClockChanged()
+{
+    if (!m_timer.IsRunning())
+        return;
+    if (AlarmClockNow() >= m_windowStart) {
+        OnTick();
+        return;
+    }
+    // Set back, or on within the slot: the clock's next boundary, never a later one.
+    m_windowStart = std::min(m_windowStart, NextSlot());
+    if (!Restart())
+        Stop();
+}
+
 bool wxAlarms::SetInterval(int seconds)
 {
     if (seconds < 1 || seconds > 3600)

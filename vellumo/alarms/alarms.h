@@ -73,6 +73,11 @@ public:
     bool Restart();
     /// The first slot boundary after now.
     std::int64_t NextSlot() const;
+    /// The wall clock jumped (it was set, or the computer woke from suspend)
+    /// under the timer, which counts elapsed time: a boundary the clock has
+    /// passed is served at once, otherwise the timer is armed afresh for the
+    /// clock's next boundary. Does nothing before Start.
+    void OnClockChanged();
 
     virtual bool Add(std::int32_t time, wxUIntPtr alarmId);
     virtual bool Add(const wxDateTime& when, wxUIntPtr alarmId);

@@ -15,11 +15,16 @@ wxString FindConverter(const wxString& programDir)
     return wxFileName::FileExists(full) && wxFileName::IsFileExecutable(full) ? full : wxString();
 }
 
-bool StartConverter()
+wxString ConverterBesideProgram()
 {
     // The executable's real location (/proc/self/exe), not argv[0]: a program
     // started by bare name would otherwise look in the working directory.
-    const wxString full = FindConverter(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+    return FindConverter(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath());
+}
+
+bool StartConverter()
+{
+    const wxString full = ConverterBesideProgram();
     // No converter ships on this platform; a missing one is not worth an error box.
     if (full.empty())
         return false;

@@ -11,6 +11,10 @@ extern const char* const CONVERTER_FILE_NAME;
 /// is never searched.
 wxString FindConverter(const wxString& programDir);
 
+/// The full path of the executable converter beside the running executable;
+/// empty when there is none (always so for the builds of this platform).
+wxString ConverterBesideProgram();
+
 /// Starts the converter beside the running executable without arguments and
 /// without waiting. Returns false when it is not there or could not be started.
 bool StartConverter();

@@ -2,7 +2,6 @@
 #include "vellumo/core/note_frame.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/app.h>
 #include <wx/dir.h>
@@ -16,6 +15,7 @@
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
 #include "platform/screen_areas.h"
+#include "platform/wall_clock_watch.h"
 #include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/converter.h"
@@ -78,6 +78,7 @@ NoteFrame::~NoteFrame()
 {
     WhenDisplaysChange(nullptr);
     WriteConfig(wxString());
+    m_clockWatch.reset();
     delete m_alarms;
     m_alarms = nullptr;
     delete m_taskBarIcon;
@@ -159,9 +160,12 @@ NoteWidget* NoteFrame::CreateDefaultNote()
         if (wxFileName::FileExists(path)) {
             if (NoteWidget* note = CreateNote(m_userTemplatesDir, m_defaultTemplate, true))
                 return note;
-        } else if (m_missingTemplateReported != m_defaultTemplate) {
-            m_missingTemplateReported = m_defaultTemplate;
-            wxLogError(_("The default template \"%s\" no longer exists; new notes start blank."), m_defaultTemplate);
+        } else {
+            // Said once, and the default goes: a name that leads nowhere would
+            // otherwise stay in the settings for good.
+            const wxString gone = m_defaultTemplate;
+            m_defaultTemplate.clear();
+            wxLogError(_("The default template \"%s\" no longer exists; new notes start blank."), gone);
         }
     }
     return CreateNote(m_userTemplatesDir, wxString(), true);
@@ -310,15 +314,16 @@ bool NoteFrame::ReadConfig(const wxString& path)
     ConfigData config;
     switch (ReadConfigFile(ToPath(file), config)) {
     case ConfigReadResult::Missing:
-    case ConfigReadResult::OldFormat: {
-        // Ending at once with nothing on screen would look like a crash: say why.
-        const wxString why = wxFileName::FileExists(file) ? "the settings at %s are from an older version"
-                                                          : "there are no settings at %s yet";
-        std::fprintf(stderr, "vellumo: %s; new ones are written and the program ends. Start it again to use it.\n",
-                     static_cast<const char*>(wxString::Format(why, file).utf8_str()));
-        LaunchConverter();
-        return false;
-    }
+    case ConfigReadResult::OldFormat:
+        // A converter beside the program takes the data over, and this start
+        // ends. Without one there is nothing to wait for: fresh settings are
+        // written now and the program starts as usual.
+        if (!ConverterBesideProgram().empty()) {
+            LaunchConverter();
+            return false;
+        }
+        WriteConfig(file);
+        return true;
     case ConfigReadResult::Unreadable:
         wxLogError(_("Error reading configuration at:\n%s"), file);
         return true;

@@ -17,6 +17,7 @@ class wxAlarms;
 class wxAlarmEvent;
 class NoteFrame;
 class DialogFocus;
+class WallClockWatch;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -32,7 +33,8 @@ public:
     /// Makes one note, read from dir/name unless name is empty. Returns it when it was shown.
     NoteWidget* CreateNote(const wxString& dir, const wxString& name, bool fromTemplate);
     /// A new note from the default template, or a blank one when there is none
-    /// or it cannot be read (a template that has gone is reported once).
+    /// or it cannot be read. A default template whose file has gone is
+    /// reported, and the default is cleared.
     NoteWidget* CreateDefaultNote();
     /// Opens the delivered help notes; one that is open already comes to the front.
     void OpenHelpNotes();
@@ -108,10 +110,10 @@ private:
 
     /// Files whose problem was already reported this run.
     std::set<wxString> m_reportedFiles;
-    /// The missing default template already reported this run.
-    wxString m_missingTemplateReported;
     /// Returns the keyboard to a note after one of its dialogs.
     std::unique_ptr<DialogFocus> m_dialogFocus;
+    /// Tells the scheduler when the wall clock jumps; there while it is.
+    std::unique_ptr<WallClockWatch> m_clockWatch;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

@@ -1,6 +1,7 @@
 // NoteFrame's side of the alarms: one scheduler for all notes, created on demand and dropped when empty.
 #include <wx/app.h>
 
+#include "platform/wall_clock_watch.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -16,6 +17,12 @@ bool NoteFrame::SetAlarm(NoteWidget* note, std::int32_t time)
             return true;
         m_alarms = new wxAlarms(this, -1, ALARM_SLOT_SECONDS);
         m_alarms->Start();
+        // The timer counts elapsed time; after the clock is set or the
+        // computer wakes, an alarm already due must not wait for it.
+        m_clockWatch = std::make_unique<WallClockWatch>([this] {
+            if (m_alarms)
+                m_alarms->OnClockChanged();
+        });
     }
     const auto id = reinterpret_cast<wxUIntPtr>(note);
     m_alarmUpdating = time != 0;
@@ -57,6 +64,7 @@ void NoteFrame::DropAlarmsWhenEmpty()
     // alarm has been added to it in the meantime.
     CallAfter([this] {
         if (m_alarms && m_alarms->GetCount() == 0) {
+            m_clockWatch.reset();
             delete m_alarms;
             m_alarms = nullptr;
         }

@@ -68,6 +68,7 @@ wxBEGIN_EVENT_TABLE(NoteProperties, wxDialog)
     EVT_BUTTON(ID_PROPS_TEXT_COLOUR, NoteProperties::OnTextColour)
     EVT_BUTTON(ID_PROPS_TITLE_COLOUR, NoteProperties::OnTitleColour)
     EVT_CHECKBOX(ID_PROPS_CUSTOM_TITLE, NoteProperties::OnCustomTitle)
+    EVT_CHECKBOX(ID_PROPS_ALARM_SET, NoteProperties::OnAlarmSet)
     EVT_DATE_CHANGED(ID_PROPS_ALARM_DATE, NoteProperties::OnAlarmDateChanged)
     EVT_CHECKBOX(ID_PROPS_REPEAT, NoteProperties::OnRepeatCheck)
     EVT_LISTBOX(ID_PROPS_TEMPLATES, NoteProperties::OnTemplateSelected)
@@ -98,6 +99,7 @@ void NoteProperties::Init()
     m_customTitleCheck = nullptr;
     m_titleButton = nullptr;
     m_transparencySlider = nullptr;
+    m_alarmSetCheck = nullptr;
     m_alarmDate = nullptr;
     m_alarmHour = nullptr;
     m_alarmMinute = nullptr;
@@ -186,8 +188,16 @@ void NoteProperties::CreateControls()
     auto* alarm = new wxStaticBoxSizer(wxHORIZONTAL, notePage, _("Set Alarm"));
     right->Add(alarm, 0, wxEXPAND | wxALL, 5);
     wxWindow* alarmBox = alarm->GetStaticBox();
+    auto* alarmColumn = new wxBoxSizer(wxVERTICAL);
+    alarm->Add(alarmColumn, 5, cv | wxALL, 0);
+    // GTK's date control has no "no date" box of its own: this check is the
+    // alarm's visible on and off.
+    m_alarmSetCheck = new wxCheckBox(alarmBox, ID_PROPS_ALARM_SET, _("Set alarm"));
+    m_alarmSetCheck->SetValue(false);
+    m_alarmSetCheck->SetToolTip(_("Ring an alarm at the date and time below"));
+    alarmColumn->Add(m_alarmSetCheck, 0, wxALL, 5);
     auto* grid = new wxFlexGridSizer(2, 0, 0);
-    alarm->Add(grid, 5, cv | wxALL, 0);
+    alarmColumn->Add(grid, 0, wxALL, 0);
     grid->Add(new wxStaticText(alarmBox, wxID_STATIC, _("Date:")), 0, cv | wxALL, 5);
     m_alarmDate = new wxDatePickerCtrl(alarmBox, ID_PROPS_ALARM_DATE, wxDefaultDateTime, wxDefaultPosition,
                                        wxSize(100, -1), wxDP_DROPDOWN | wxDP_ALLOWNONE);
@@ -312,8 +322,10 @@ void NoteProperties::LoadFromNote(NoteWidget* note)
         m_repeatCheck->SetValue(note->m_repeatCount > 0);
     } else {
         SetAlarmControls(static_cast<std::int64_t>(wxDateTime::GetTimeNow()));
-        m_alarmDate->SetValue(wxInvalidDateTime);
     }
+    m_offeredAlarmDate = m_alarmDate->GetValue();
+    if (note->m_alarmTime == 0)
+        m_alarmDate->SetValue(wxInvalidDateTime);
     m_repeatCountSpin->SetValue(note->m_repeatCount);
     m_repeatUnitList->SetSelection(note->m_repeatUnit < REPEAT_UNIT_COUNT ? note->m_repeatUnit : wxNOT_FOUND);
     UpdateAlarmControls();
@@ -450,12 +462,28 @@ std::int32_t NoteProperties::GetAlarmTime() const
 void NoteProperties::UpdateAlarmControls()
 {
     const bool hasDate = m_alarmDate->GetValue().IsValid();
+    // The date control stays enabled: a date typed into it turns the alarm on.
+    m_alarmSetCheck->SetValue(hasDate);
     m_alarmHour->Enable(hasDate);
     m_alarmMinute->Enable(hasDate);
     m_repeatCheck->Enable(hasDate);
     const bool repeats = hasDate && m_repeatCheck->GetValue();
     m_repeatCountSpin->Enable(repeats);
     m_repeatUnitList->Enable(repeats);
+}
+
+void NoteProperties::OnAlarmSet(wxCommandEvent&)
+{
+    const wxDateTime shown = m_alarmDate->GetValue();
+    if (m_alarmSetCheck->GetValue()) {
+        if (!shown.IsValid())
+            m_alarmDate->SetValue(m_offeredAlarmDate.IsValid() ? m_offeredAlarmDate : wxDateTime::Today());
+    } else {
+        if (shown.IsValid())
+            m_offeredAlarmDate = shown;
+        m_alarmDate->SetValue(wxInvalidDateTime);
+    }
+    UpdateAlarmControls();
 }
 
 void NoteProperties::OnAlarmDateChanged(wxDateEvent&)
@@ -526,8 +554,16 @@ void NoteProperties::OnTemplateRename(wxCommandEvent& event)
         wxLogError("Given name is has already been used");
         return;
     }
-    if (wxRenameFile(TemplatePath(old), TemplatePath(name), true) && index != wxNOT_FOUND)
+    if (!wxRenameFile(TemplatePath(old), TemplatePath(name), true))
+        return;
+    if (index != wxNOT_FOUND)
         m_templateList->SetString(static_cast<unsigned>(index), name);
+    // The file has its new name whatever closes the dialog, so the default
+    // that names it follows at once, in the settings as in the dialog.
+    if (m_pendingDefaultTemplate == old)
+        m_pendingDefaultTemplate = name;
+    if (g_noteFrame->m_defaultTemplate == old)
+        g_noteFrame->m_defaultTemplate = name;
 }
 
 void NoteProperties::OnAddTemplate(wxCommandEvent&)

@@ -43,6 +43,7 @@ enum {
     ID_PROPS_REPEAT = 10027,
     ID_PROPS_DEFAULT_TEMPLATE = 10028,
     ID_PROPS_REPEAT_UNIT = 10029,
+    ID_PROPS_ALARM_SET = 10030,
     ID_PROPS_KEEP_TRANSPARENCY = 10031,
 };
 
@@ -67,7 +68,8 @@ public:
     void SetAlarmControls(std::int64_t seconds);
     /// The alarm time the controls show: 0 without a date, -1 when it cannot be stored.
     std::int32_t GetAlarmTime() const;
-    /// Enables the alarm controls that apply to the date and the repeat check.
+    /// Enables the alarm controls that apply to the date and the repeat check,
+    /// and shows in the "Set alarm" check whether there is a date.
     void UpdateAlarmControls();
     /// The title swatch becomes the mean of paper and text, unless the title colour is the user's.
     void UpdateGeneratedTitleColour();
@@ -77,6 +79,8 @@ public:
     wxCheckBox* m_customTitleCheck;
     wxButton* m_titleButton;
     wxSlider* m_transparencySlider;
+    /// On exactly when the date control holds a date: the alarm's visible on/off.
+    wxCheckBox* m_alarmSetCheck;
     wxDatePickerCtrl* m_alarmDate;
     wxComboBox* m_alarmHour;
     wxComboBox* m_alarmMinute;
@@ -94,6 +98,10 @@ public:
     wxString m_pendingDefaultTemplate;
 
 private:
+    /// The date the "Set alarm" check gives the date control when it is
+    /// turned on: the last one shown, at first the alarm's or today's.
+    wxDateTime m_offeredAlarmDate;
+
     void Init();
     void FillLists();
     void FillInfoPage();
@@ -114,6 +122,7 @@ private:
     void OnTextColour(wxCommandEvent& event);
     void OnTitleColour(wxCommandEvent& event);
     void OnCustomTitle(wxCommandEvent& event);
+    void OnAlarmSet(wxCommandEvent& event);
     void OnAlarmDateChanged(wxDateEvent& event);
     void OnRepeatCheck(wxCommandEvent& event);
     void OnTemplateSelected(wxCommandEvent& event);
