@@ -118,23 +118,36 @@ std::vector<std::uint8_t> SerializeNoteFile(const NoteFile& note)
     return bytes;
 }
 
+bool ReadNoteHeader(ReadOnlyFile& file, NoteFileHeader& header)
+{
+    if (file.Size() < NOTE_HEADER_SIZE)
+        return false;
+    std::uint8_t bytes[NOTE_HEADER_SIZE];
+    if (!file.ReadExact(bytes, NOTE_HEADER_SIZE))
+        return false;
+    const NoteFileHeader read = NoteFileHeader::Parse(bytes);
+    std::uint64_t textBytes = 0;
+    if (!TextByteCount(read, file.Size() - NOTE_HEADER_SIZE, textBytes))
+        return false;
+    header = read;
+    return true;
+}
+
 NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out)
 {
     ReadOnlyFile file;
     if (file.Open(path) != OpenStatus::Ok)
         return NoteReadResult::CannotOpen;
-    if (file.Size() < NOTE_HEADER_SIZE)
-        return NoteReadResult::CannotRead;
-    std::vector<std::uint8_t> bytes(NOTE_HEADER_SIZE);
-    if (!file.ReadExact(bytes.data(), NOTE_HEADER_SIZE))
-        return NoteReadResult::CannotRead;
     // The lengths are checked against the file's size before anything is
     // allocated for the text, so a damaged header cannot ask for gigabytes.
-    std::uint64_t textBytes = 0;
-    if (!TextByteCount(NoteFileHeader::Parse(bytes.data()), file.Size() - NOTE_HEADER_SIZE, textBytes))
+    NoteFileHeader header;
+    if (!ReadNoteHeader(file, header))
         return NoteReadResult::CannotRead;
-    bytes.resize(NOTE_HEADER_SIZE + static_cast<std::size_t>(textBytes));
-    if (!file.ReadExact(bytes.data() + NOTE_HEADER_SIZE, static_cast<std::size_t>(textBytes)))
+    const std::size_t textBytes = 2 * static_cast<std::size_t>(header.titleLength) +
+                                  2 * static_cast<std::size_t>(header.bodyLength);
+    std::vector<std::uint8_t> bytes(NOTE_HEADER_SIZE + textBytes);
+    header.Serialize(bytes.data());
+    if (!file.ReadExact(bytes.data() + NOTE_HEADER_SIZE, textBytes))
         return NoteReadResult::CannotRead;
     return ParseNoteFile(bytes.data(), bytes.size(), out) ? NoteReadResult::Ok : NoteReadResult::CannotRead;
 }

@@ -89,6 +89,14 @@ std::vector<std::uint8_t> SerializeNoteFile(const NoteFile& note);
 
 NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out);
 
+class ReadOnlyFile;
+
+/// Whether an open file reads as a note: from its current position, a header
+/// whose title and body lengths fit in the rest of the file. Only the header is
+/// read, so a file of any size is judged at once; ReadNoteFile accepts exactly
+/// the files this accepts. header receives the header on success.
+bool ReadNoteHeader(ReadOnlyFile& file, NoteFileHeader& header);
+
 /// Sets titleLength and bodyLength from the strings and writes the file
 /// crash-safely: on failure the previous file, if any, is left whole.
 WriteResult WriteNoteFile(const std::string& path, NoteFile& note);

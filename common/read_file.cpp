@@ -70,3 +70,22 @@ bool ReadOnlyFile::ReadToEnd(std::string& out)
     out = std::move(data);
     return true;
 }
+
+bool ReadOnlyFile::ReadSome(void* buffer, std::size_t capacity, std::size_t& got)
+{
+    got = 0;
+    for (;;) {
+        const ssize_t n = read(m_fd, buffer, capacity);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        got = static_cast<std::size_t>(n);
+        return true;
+    }
+}
+
+bool ReadOnlyFile::Rewind()
+{
+    return lseek(m_fd, 0, SEEK_SET) == 0;
+}

@@ -27,6 +27,11 @@ public:
     bool ReadExact(void* buffer, std::size_t size);
     /// Reads everything from the current position to the end of the file.
     bool ReadToEnd(std::string& out);
+    /// Reads up to capacity bytes from the current position; got is 0 at the end
+    /// of the file. False on an I/O error.
+    bool ReadSome(void* buffer, std::size_t capacity, std::size_t& got);
+    /// Goes back to the first byte.
+    bool Rewind();
 
 private:
     int m_fd = -1;

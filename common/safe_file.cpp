@@ -209,6 +209,13 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
 WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
                                const void* data, std::size_t size, std::string& name)
 {
+    return WriteUnderFreeName(
+        dir, nameFor, [data, size](const ByteSink& append) { return append(data, size); }, name);
+}
+
+WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                               const std::function<bool(const ByteSink& append)>& content, std::string& name)
+{
     name.clear();
     const std::string first = nameFor(0);
     if (!IsPlainName(first))
@@ -224,7 +231,10 @@ WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::
     if (fd < 0)
         return WriteResult::CannotCreate;
     const FdCloser closeFile(fd);
-    if (!WriteAll(fd, static_cast<const unsigned char*>(data), size) || fsync(fd) != 0) {
+    const ByteSink append = [fd](const void* data, std::size_t size) {
+        return WriteAll(fd, static_cast<const unsigned char*>(data), size);
+    };
+    if (!content(append) || fsync(fd) != 0) {
         unlinkat(dirFd, temp.c_str(), 0);
         return WriteResult::ShortWrite;
     }

@@ -28,6 +28,16 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
 WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
                                const void* data, std::size_t size, std::string& name);
 
+/// Appends bytes to the file being written; false when they cannot be written.
+using ByteSink = std::function<bool(const void* data, std::size_t size)>;
+
+/// As above, with the bytes coming from content, which hands them to the sink
+/// piece by piece, so that a file of any size is written through a bounded
+/// buffer. When content returns false (its own source failed, or the sink did)
+/// nothing is left behind and the result is ShortWrite.
+WriteResult WriteUnderFreeName(const std::string& dir, const std::function<std::string(int)>& nameFor,
+                               const std::function<bool(const ByteSink& append)>& content, std::string& name);
+
 /// A name that stays inside the directory it is joined to: not empty, not "."
 /// or "..", without '/' or NUL.
 bool IsPlainName(const std::string& name);

@@ -23,7 +23,6 @@
 #include <wx/panel.h>
 #include <wx/print.h>
 #include <wx/richtext/richtextctrl.h>
-#include <wx/richtext/richtexthtml.h>
 #include <wx/richtext/richtextprint.h>
 #include <wx/richtext/richtextxml.h>
 #include <wx/settings.h>
@@ -41,6 +40,7 @@
 #include "common/utf16.h"
 #include "manager/core/note_transfer.h"
 #include "manager/icons/manager.xpm"
+#include "manager/note_html.h"
 #include "manager/note_info.h"
 #include "platform/accessible_text.h"
 #include "platform/directory_watch.h"
@@ -810,22 +810,22 @@ void NotesManager::RestoreNotes()
                                    folder),
                   _("Import Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
         return;
-    std::vector<std::string> names;
-    if (!ListRestorableFiles(ToPath(folder), names)) {
+    const RestoreReport report = RestoreFolder(ToPath(folder), ToPath(m_notesDir));
+    if (!report.opened) {
         wxLogError(_("Unable to open restore folder:\n%s"), folder);
         return;
     }
-    int count = 0;
-    for (const std::string& name : names) {
-        const CopyOutcome copy = CopyToFreeName(ToPath(folder) + "/" + name, false, ToPath(m_notesDir),
-                                                [&name](int k) { return RestoreName(name, k); });
-        if (copy.status == CopyOutcome::Copied)
-            ++count;
-        else
-            wxLogError(_("Restore of file '%s' failed") + "\n%s", PathToWx(name), PathToWx(copy.path));
+    for (const RestoreFailure& failure : report.failures)
+        wxLogError(_("Restore of file '%s' failed") + "\n%s", PathToWx(failure.name), PathToWx(failure.path));
+    if (!report.notNotes.empty()) {
+        wxString list;
+        for (const std::string& path : report.notNotes)
+            list += "\n" + PathToWx(path);
+        wxLogError(_("These files are not notes and were not restored:%s"), list);
     }
-    if (!names.empty())
+    if (report.listed > 0)
         RefreshList(wxString());
+    const int count = static_cast<int>(report.restored.size());
     wxMessageBox(wxString::Format(_("%d Notes restored successfully"), count), _("Restore Notes"),
                  wxOK | wxICON_INFORMATION, this);
     busy.Lower();
@@ -848,26 +848,16 @@ void NotesManager::ExportNotes()
     basicStyle.SetFont(m_preview->GetFont());
     int count = 0;
     for (const NoteEntry* entry : notes) {
-        wxRichTextBuffer buffer;
-        buffer.SetBasicStyle(basicStyle);
-        if (!LoadRichTextBody(buffer, ToWx(entry->note.body))) {
+        std::string bytes;
+        const HtmlResult rendered = NoteBodyToHtml(ToWx(entry->note.body), basicStyle, bytes);
+        if (rendered == HtmlResult::UnreadableBody) {
             // An empty page would pass for the note: it is reported instead.
             wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry->Path()));
             continue;
         }
-        wxRichTextHTMLHandler html("HTML", "html", wxRICHTEXT_TYPE_HTML);
-        html.SetEncoding("UTF-8");
-        wxMemoryOutputStream out;
-        const bool rendered = html.SaveFile(&buffer, out);
-        std::string bytes(out.GetSize(), '\0');
-        out.CopyTo(bytes.data(), bytes.size());
-        // The writer leaves the encoding unsaid, and a browser would guess
-        // one: text beyond ASCII came out garbled.
-        if (const std::size_t head = bytes.find("<head>"); head != std::string::npos)
-            bytes.insert(head + 6, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
         const std::string base = ToPath(ToWx(SafeFileName(entry->note.title)));
         std::string written;
-        if (rendered &&
+        if (rendered == HtmlResult::Ok &&
             WriteUnderFreeName(ToPath(folder), [&base](int k) { return ExportFileName(base, k); }, bytes.data(),
                                bytes.size(), written) == WriteResult::Ok) {
             ++count;

@@ -1,6 +1,9 @@
 // Naming and copying rules of the Manager's backup, restore and export, without a window.
 #include "manager/core/note_transfer.h"
 
+#include <vector>
+
+#include "common/note_file.h"
 #include "common/read_file.h"
 #include "common/safe_file.h"
 #include "manager/core/note_list.h"
@@ -34,10 +37,11 @@ std::u16string SafeFileName(const std::u16string& title)
         case u'<':
         case u'>':
         case u'|':
-        case u'\0':
             c = u' ';
             break;
         default:
+            if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+                c = u' ';
             break;
         }
     }
@@ -55,26 +59,95 @@ bool ListRestorableFiles(const std::string& dir, std::vector<std::string>& names
     return ListPlainFiles(dir, false, names);
 }
 
-CopyOutcome CopyToFreeName(const std::string& source, bool followLinks, const std::string& dir,
-                           const std::function<std::string(int)>& nameFor)
+namespace {
+
+enum class Accept { AnyFile, NotesOnly };
+
+CopyOutcome Copy(const std::string& source, bool followLinks, Accept accept, const std::string& dir,
+                 const std::function<std::string(int)>& nameFor)
 {
     CopyOutcome outcome;
-    std::string bytes;
-    {
-        ReadOnlyFile file;
-        if (file.Open(source, followLinks) != OpenStatus::Ok || !file.ReadToEnd(bytes)) {
+    outcome.path = source;
+    ReadOnlyFile file;
+    if (file.Open(source, followLinks) != OpenStatus::Ok) {
+        outcome.status = CopyOutcome::SourceUnreadable;
+        return outcome;
+    }
+    if (accept == Accept::NotesOnly) {
+        NoteFileHeader header;
+        if (!ReadNoteHeader(file, header)) {
+            outcome.status = CopyOutcome::NotANote;
+            return outcome;
+        }
+        if (!file.Rewind()) {
             outcome.status = CopyOutcome::SourceUnreadable;
-            outcome.path = source;
             return outcome;
         }
     }
+
+    bool readFailed = false;
+    const auto copyBytes = [&file, &readFailed](const ByteSink& append) {
+        std::vector<char> buffer(COPY_CHUNK_SIZE);
+        for (;;) {
+            std::size_t got = 0;
+            if (!file.ReadSome(buffer.data(), buffer.size(), got)) {
+                readFailed = true;
+                return false;
+            }
+            if (got == 0)
+                return true;
+            if (!append(buffer.data(), got))
+                return false;
+        }
+    };
     std::string name;
-    if (WriteUnderFreeName(dir, nameFor, bytes.data(), bytes.size(), name) != WriteResult::Ok) {
-        outcome.status = CopyOutcome::TargetFailed;
-        outcome.path = dir + "/" + nameFor(0);
+    if (WriteUnderFreeName(dir, nameFor, copyBytes, name) != WriteResult::Ok) {
+        outcome.status = readFailed ? CopyOutcome::SourceUnreadable : CopyOutcome::TargetFailed;
+        if (!readFailed)
+            outcome.path = dir + "/" + nameFor(0);
         return outcome;
     }
     outcome.status = CopyOutcome::Copied;
     outcome.path = dir + "/" + name;
     return outcome;
+}
+
+}  // namespace
+
+CopyOutcome CopyToFreeName(const std::string& source, bool followLinks, const std::string& dir,
+                           const std::function<std::string(int)>& nameFor)
+{
+    return Copy(source, followLinks, Accept::AnyFile, dir, nameFor);
+}
+
+CopyOutcome CopyNoteToFreeName(const std::string& source, bool followLinks, const std::string& dir,
+                               const std::function<std::string(int)>& nameFor)
+{
+    return Copy(source, followLinks, Accept::NotesOnly, dir, nameFor);
+}
+
+RestoreReport RestoreFolder(const std::string& folder, const std::string& notesDir)
+{
+    RestoreReport report;
+    std::vector<std::string> names;
+    report.opened = ListRestorableFiles(folder, names);
+    report.listed = names.size();
+    for (const std::string& name : names) {
+        // A link is never followed: it could lead anywhere outside the folder.
+        const CopyOutcome copy = CopyNoteToFreeName(folder + "/" + name, false, notesDir,
+                                                    [&name](int k) { return RestoreName(name, k); });
+        switch (copy.status) {
+        case CopyOutcome::Copied:
+            report.restored.push_back(copy.path);
+            break;
+        case CopyOutcome::NotANote:
+            report.notNotes.push_back(copy.path);
+            break;
+        case CopyOutcome::SourceUnreadable:
+        case CopyOutcome::TargetFailed:
+            report.failures.push_back({name, copy.path});
+            break;
+        }
+    }
+    return report;
 }

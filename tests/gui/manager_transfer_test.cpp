@@ -333,20 +333,20 @@ TEST_F(ManagerTransferTest, RestoreCopiesRegularFilesWithoutReplacingThenReloads
         yes.whileAsked = [&] { reloadsAtResult = m_receiver->Count(); };
         Command(ID_RESTORE);
         ASSERT_EQ(yes.questions.size(), 2u);
-        EXPECT_EQ(yes.questions[1].message, "3 Notes restored successfully");
+        EXPECT_EQ(yes.questions[1].message, "2 Notes restored successfully");
         EXPECT_EQ(yes.questions[1].caption, "Restore Notes");
         EXPECT_TRUE(yes.questions[1].style & wxICON_INFORMATION);
     }
     std::vector<wxString> files = NoteFileNames();
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<wxString>{"20260202020202", "N", "N_1", "N_2", "junk.txt"}));
+    EXPECT_EQ(files, (std::vector<wxString>{"20260202020202", "N", "N_1", "N_2"}));
     EXPECT_EQ(ReadBytes(NotePath("N")), notesBefore);
     EXPECT_EQ(ReadBytes(NotePath("N_1")), oneBefore);
     EXPECT_EQ(ReadBytes(NotePath("N_2")), restoredN);
-    EXPECT_EQ(ReadBytes(NotePath("junk.txt")), "not a note");
-    // The list shows the restored notes; the file that is no note is reported as unreadable.
+    // The list shows the restored notes; the file that is no note stays where it was, named in one message.
     EXPECT_EQ(Titles(), (std::vector<wxString>{"Existing", "Existing one", "Other", "Restored N"}));
-    EXPECT_EQ(m_log->errors, std::vector<wxString>{"Error reading data file at:\n" + NotesDir() + "/junk.txt"});
+    EXPECT_EQ(m_log->errors, std::vector<wxString>{"These files are not notes and were not restored:\n" +
+                                                   wxString::FromUTF8(backup) + "/junk.txt"});
     // The note program hears of it once, after the result box.
     EXPECT_EQ(reloadsAtResult, 0);
     EXPECT_EQ(WaitForReloads(1), 1);
@@ -466,6 +466,64 @@ TEST_F(ManagerTransferTest, ExportWritesEachNoteAsHtmlUnderItsSafeTitleNeverRepl
     }
     EXPECT_EQ(ReadBytes(target + "/a b.html"), earlier);
     EXPECT_EQ(ReadBytes(target + "/a b_2.html"), earlier);
+}
+
+TEST_F(ManagerTransferTest, ExportWritesBulletedAndNumberedParagraphsAsLists)
+{
+    const char* lines[] = {"intro", "apple", "pear", "seed", "between", "one", "two", "last"};
+    const wxString body = WrittenBody([&](wxRichTextCtrl& ctrl) {
+        for (std::size_t i = 0; i < std::size(lines); ++i) {
+            if (i > 0)
+                ctrl.Newline();
+            ctrl.WriteText(lines[i]);
+        }
+        // Paragraph attributes as the note's bullet and normal styles set them:
+        // bullets at indent 0, plain paragraphs saying "no bullet".
+        const auto bullet = [](int indent) {
+            wxRichTextAttr attr;
+            attr.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_SYMBOL);
+            attr.SetBulletText(wxString::FromUTF8("\xE2\x80\xA2"));
+            attr.SetLeftIndent(indent, 60);
+            return attr;
+        };
+        const auto numbered = [](int number) {
+            wxRichTextAttr attr;
+            attr.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_ARABIC | wxTEXT_ATTR_BULLET_STYLE_PARENTHESES);
+            attr.SetBulletNumber(number);
+            attr.SetLeftIndent(0, 60);
+            return attr;
+        };
+        wxRichTextAttr plain;
+        plain.SetBulletStyle(wxTEXT_ATTR_BULLET_STYLE_NONE);
+        plain.SetLeftIndent(0, 0);
+        const wxRichTextAttr styles[] = {wxRichTextAttr(), bullet(0), bullet(0),    bullet(60),
+                                         plain,            numbered(1), numbered(2), wxRichTextAttr()};
+        for (std::size_t i = 0; i < std::size(styles); ++i)
+            wxDynamicCast(ctrl.GetBuffer().GetChild(i), wxRichTextParagraph)->SetAttributes(styles[i]);
+    });
+    NoteFile note = MakeNoteFile("Lists");
+    note.body = FromWx(body);
+    WriteNote("lists", note);
+    StartManager();
+    ASSERT_EQ(m_manager->GetPreview()->GetValue(), "intro\napple\npear\nseed\nbetween\none\ntwo\nlast");
+
+    const std::string target = Folder("export");
+    Select({0});
+    {
+        QuestionHook yes(wxID_YES, wxString::FromUTF8(target));
+        Command(ID_EXPORT);
+        ASSERT_EQ(yes.questions.size(), 1u);
+        EXPECT_EQ(yes.questions[0].message, "1 Notes exported successfully");
+    }
+    const std::string html = ReadBytes(target + "/Lists.html");
+    // The lists and their items, in the order the page has them.
+    const std::regex shape(R"(<ul>|</ul>|<ol[^>]*>|</ol>|<li>|</li>|\b(?:intro|apple|pear|seed|between|one|two|last)\b)");
+    std::string outline;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), shape); it != std::sregex_iterator(); ++it)
+        outline += (outline.empty() ? "" : " ") + it->str();
+    EXPECT_EQ(outline, "intro <ul> <li> apple <li> pear <ul> <li> seed </ul> </ul> between "
+                       "<ol type=\"1\"> <li> one <li> two </ol> last")
+        << html;
 }
 
 TEST_F(ManagerTransferTest, ExportReportsUnreadableBodiesAndUnwritableFolders)

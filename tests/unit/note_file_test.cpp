@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "common/note_file.h"
+#include "common/read_file.h"
 #include "test_files.h"
 
 namespace {
@@ -147,6 +148,13 @@ TEST(NoteFileFormat, IgnoresBytesAfterTheBody)
     NoteFile read;
     ASSERT_EQ(ReadNoteFile(dir.File("n"), read), NoteReadResult::Ok);
     EXPECT_EQ(read.body, u"hi");
+
+    ReadOnlyFile file;
+    ASSERT_EQ(file.Open(dir.File("n")), OpenStatus::Ok);
+    NoteFileHeader header;
+    ASSERT_TRUE(ReadNoteHeader(file, header));
+    EXPECT_EQ(header.x, 0x12345678);
+    EXPECT_EQ(header.bodyLength, 2);
 }
 
 struct BadImage {
@@ -187,6 +195,12 @@ TEST(NoteFileFormat, RejectsImagesWhoseLengthsDoNotFit)
         WriteBytes(dir.File("bad"), image);
         EXPECT_EQ(ReadNoteFile(dir.File("bad"), note), NoteReadResult::CannotRead);
         EXPECT_EQ(note.title, u"untouched");
+
+        // The header alone already tells: the same files fail the quick judgement.
+        ReadOnlyFile file;
+        ASSERT_EQ(file.Open(dir.File("bad")), OpenStatus::Ok);
+        NoteFileHeader header;
+        EXPECT_FALSE(ReadNoteHeader(file, header));
     }
 }
 

@@ -2,10 +2,16 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fstream>
+
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/note_file.h"
 #include "manager/core/note_transfer.h"
 #include "tests/support/scoped_time_zone.h"
 #include "tests/unit/test_files.h"
@@ -16,6 +22,68 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
     return names;
+}
+
+/// A note file image: a header announcing title and body, then their bytes.
+Bytes NoteImage(const std::u16string& title, const std::u16string& body)
+{
+    NoteFile note;
+    note.title = title;
+    note.body = body;
+    return SerializeNoteFile(note);
+}
+
+/// Makes a file of size bytes that takes no room on disk but for the bytes
+/// put at the given offsets.
+void WriteSparse(const std::string& path, std::uint64_t size, const std::vector<std::pair<std::uint64_t, Bytes>>& puts)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, static_cast<off_t>(size)), 0);
+    for (const auto& [offset, bytes] : puts)
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)),
+                  static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+/// Whether two files hold the same bytes, compared a piece at a time.
+bool SameBytes(const std::string& a, const std::string& b)
+{
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    std::vector<char> p(1 << 20), q(1 << 20);
+    while (x && y) {
+        x.read(p.data(), static_cast<std::streamsize>(p.size()));
+        y.read(q.data(), static_cast<std::streamsize>(q.size()));
+        if (x.gcount() != y.gcount() || !std::equal(p.begin(), p.begin() + x.gcount(), q.begin()))
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+/// Runs work in a child process whose address space may grow by at most room
+/// bytes beyond what it holds at the start; true when work returned true there.
+/// Whatever needs more memory (a file read whole) fails or ends the child.
+bool RunsWithinAddedMemory(rlim_t room, const std::function<bool()>& work)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        long pages = 0;
+        {
+            std::ifstream statm("/proc/self/statm");
+            statm >> pages;
+        }
+        const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+        const rlimit limit{now + room, now + room};
+        if (pages <= 0 || setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(2);
+        _exit(work() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child)
+        return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
@@ -52,7 +120,7 @@ TEST(NoteTransfer, NamingRules)
         EXPECT_EQ(ExportFileName(e.base, e.k), e.file);
 }
 
-TEST(NoteTransfer, SafeFileNameBlanksOnlyTheNineCharacters)
+TEST(NoteTransfer, SafeFileNameBlanksTheNineCharactersAndControlCharacters)
 {
     const struct {
         std::u16string title, safe;
@@ -65,6 +133,12 @@ TEST(NoteTransfer, SafeFileNameBlanksOnlyTheNineCharacters)
         {u"  keep. 'all' of this, [even] #%&;  ", u"  keep. 'all' of this, [even] #%&;  "},
         {u"\u00e9t\u00e9 \U0001F600 \uff5e", u"\u00e9t\u00e9 \U0001F600 \uff5e"},
         {std::u16string(u"nul\0in", 6), u"nul in"},
+        // Control characters: C0, DEL and C1; the characters around them stay.
+        {u"tab\there", u"tab here"},
+        {u"two\nlines\r\n", u"two lines  "},
+        {u"\x1b[31mred\x1b[0m", u" [31mred [0m"},
+        {u"\x01\x1f\x7f\x80\x9f", u"     "},
+        {u"\x20~\xa0\u2028", u"\x20~\xa0\u2028"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SafeFileName(c.title), c.safe);
@@ -143,4 +217,76 @@ TEST(NoteTransfer, UnreadableOrLinkedSourceIsNotCopied)
     const CopyOutcome nowhere = CopyToFreeName(from.File("real"), true, to.File("missing"), same("real"));
     EXPECT_EQ(nowhere.status, CopyOutcome::TargetFailed);
     EXPECT_EQ(nowhere.path, to.File("missing") + "/real");
+}
+
+TEST(NoteTransfer, CopiesFilesFarLargerThanTheMemoryItMayTake)
+{
+    constexpr std::uint64_t MiB = 1024 * 1024;
+    constexpr std::uint64_t size = 128 * MiB;
+    TempDir from, to;
+    // Marks where a copy by pieces could go wrong: the first piece, both sides
+    // of a boundary between pieces, the middle and the last bytes.
+    WriteSparse(from.File("big"), size,
+                {{0, NoteImage(u"T", u"")},
+                 {COPY_CHUNK_SIZE - 2, {0xA1, 0xA2, 0xA3, 0xA4}},
+                 {size / 2 + 7, {0xB1}},
+                 {size - 3, {0xC1, 0xC2, 0xC3}}});
+    // A header announcing more text than the file holds: no note, whatever its size.
+    NoteFileHeader tooLong;
+    tooLong.bodyLength = 0x7FFFFFFF;
+    Bytes header(NOTE_HEADER_SIZE);
+    tooLong.Serialize(header.data());
+    WriteSparse(from.File("huge"), 4096 * MiB, {{0, header}});
+
+    const auto asIs = [](int k) { return RestoreName("big", k); };
+    EXPECT_TRUE(RunsWithinAddedMemory(32 * MiB, [&] {
+        return CopyToFreeName(from.File("big"), false, to.Path(), asIs).status == CopyOutcome::Copied &&
+               CopyNoteToFreeName(from.File("huge"), false, to.Path(), asIs).status == CopyOutcome::NotANote;
+    }));
+    ASSERT_EQ(to.Entries(), std::vector<std::string>{"big"});
+    struct stat st {};
+    ASSERT_EQ(stat(to.File("big").c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), size);
+    EXPECT_TRUE(SameBytes(from.File("big"), to.File("big")));
+}
+
+TEST(NoteTransfer, RestoreTakesOnlyFilesThatReadAsNotesAndNeverReplaces)
+{
+    TempDir backup, notes;
+    const Bytes restored = NoteImage(u"Restored", u"<richtext/>");
+    const Bytes other = NoteImage(u"Other", u"");
+    Bytes grown = NoteImage(u"Grown", u"x");
+    grown.insert(grown.end(), {0xEE, 0xEE, 0xEE});  // bytes after the body: still a note
+    WriteBytes(backup.File("N"), restored);
+    WriteBytes(backup.File("20260202020202"), other);
+    WriteBytes(backup.File("grown"), grown);
+    WriteBytes(backup.File("readme.txt"), Bytes(200, 'a'));
+    WriteBytes(backup.File("short"), Bytes(NOTE_HEADER_SIZE - 1, 0));
+    Bytes cut = NoteImage(u"Cut", u"body");
+    cut.pop_back();
+    WriteBytes(backup.File("cut"), cut);
+    WriteBytes(backup.File(".hidden"), other);
+    WriteBytes(notes.File("N"), {0x0A});
+
+    const RestoreReport report = RestoreFolder(backup.Path(), notes.Path());
+    EXPECT_TRUE(report.opened);
+    EXPECT_EQ(report.listed, 6u);
+    EXPECT_EQ(Sorted(report.restored),
+              Sorted({notes.File("20260202020202"), notes.File("N_1"), notes.File("grown")}));
+    EXPECT_EQ(Sorted(report.notNotes), Sorted({backup.File("cut"), backup.File("readme.txt"), backup.File("short")}));
+    EXPECT_TRUE(report.failures.empty());
+    EXPECT_EQ(Sorted(notes.Entries()), (std::vector<std::string>{"20260202020202", "N", "N_1", "grown"}));
+    EXPECT_EQ(ReadBytes(notes.File("N")), Bytes{0x0A});
+    EXPECT_EQ(ReadBytes(notes.File("N_1")), restored);
+    EXPECT_EQ(ReadBytes(notes.File("20260202020202")), other);
+    EXPECT_EQ(ReadBytes(notes.File("grown")), grown);
+
+    // A notes directory that is gone: each note reported with the path that failed.
+    const RestoreReport nowhere = RestoreFolder(backup.Path(), notes.File("missing"));
+    ASSERT_EQ(nowhere.failures.size(), 3u);
+    for (const RestoreFailure& failure : nowhere.failures)
+        EXPECT_EQ(failure.path, notes.File("missing") + "/" + failure.name);
+    EXPECT_TRUE(nowhere.restored.empty());
+
+    EXPECT_FALSE(RestoreFolder(backup.File("missing"), notes.Path()).opened);
 }

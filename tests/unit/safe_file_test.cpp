@@ -202,6 +202,24 @@ TEST(SafeFileNewName, FullDiskLeavesNothing)
     EXPECT_TRUE(dir.Entries().empty());
 }
 
+TEST(SafeFileNewName, WrittenInPiecesOrNotAtAll)
+{
+    TempDir dir;
+    std::string name;
+    const auto pieces = [](const ByteSink& append) {
+        return append("first ", 6) && append("", 0) && append("second", 6);
+    };
+    ASSERT_EQ(WriteUnderFreeName(dir.Path(), [](int k) { return Numbered("n", k); }, pieces, name), WriteResult::Ok);
+    EXPECT_EQ(name, "n");
+    EXPECT_EQ(ReadText(dir.File("n")), "first second");
+
+    // A source that fails after some bytes went out: no file, no temporary.
+    const auto failing = [](const ByteSink& append) { return append("partial", 7) && false; };
+    EXPECT_EQ(WriteUnderFreeName(dir.Path(), [](int k) { return Numbered("m", k); }, failing, name),
+              WriteResult::ShortWrite);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"n"});
+}
+
 TEST(SafeFile, ReadWholeFile)
 {
     TempDir dir;
