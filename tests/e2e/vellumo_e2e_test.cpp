@@ -420,8 +420,9 @@ TEST_F(VellumoProcessTest, NotesAtTheEndsOfTheRangeOpenOnTheScreen)
             return g.x >= 0 && g.y >= 0 && g.x + g.width <= 1600 && g.y + g.height <= 1000;
         })) << g.x << "," << g.y << " " << g.width << "x" << g.height;
         EXPECT_EQ(g.width, n.shownWidth);
-        if (n.shownHeight)
+        if (n.shownHeight) {
             EXPECT_EQ(g.height, n.shownHeight);
+        }
     }
     kill(pid, SIGTERM);
     ASSERT_EQ(WaitExit(pid, 10s), 0);
