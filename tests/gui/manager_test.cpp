@@ -247,6 +247,38 @@ TEST_F(ManagerTest, DateColumnsSortByTheirDatesAndKeepTheFocusedNote)
     EXPECT_EQ(manager->GetSortColumn(), 1);
 }
 
+// -1 stands for a time that cannot be represented: the list and the page say
+// "Unknown" rather than print a date, and sorting by a date puts it first.
+TEST_F(ManagerTest, TimesThatCannotBeRepresentedShowAsUnknown)
+{
+    NoteFile lost = MakeNoteFile("Lost", "lost dates");
+    lost.header.created = -1;
+    lost.header.modified = -1;
+    WriteNote("lost", lost);
+    NoteFile early = MakeNoteFile("Early", "before 1970");
+    early.header.created = -2;
+    WriteNote("early", early);
+    NotesManager* manager = StartManager();
+    NoteListCtrl* list = manager->GetList();
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"Early", "Lost"}));
+
+    EXPECT_EQ(FormatNoteTime(-1), "Unknown");
+    EXPECT_EQ(list->GetItemText(1, 1), "Unknown");
+    EXPECT_EQ(list->GetItemText(1, 2), "Unknown");
+    EXPECT_EQ(list->GetItemText(0, 1), FormatNoteTime(-2));
+    EXPECT_NE(FormatNoteTime(-2), "Unknown");
+    FocusRow(1);
+    const wxString page = manager->GetInfoPage();
+    EXPECT_NE(page.Find("<b>Created:</b> Unknown<br>"), wxNOT_FOUND) << page;
+    EXPECT_NE(page.Find("<b>Modified:</b> Unknown<br>"), wxNOT_FOUND) << page;
+
+    wxListEvent click(wxEVT_LIST_COL_CLICK, ID_NOTES_LIST);
+    click.SetEventObject(list);
+    click.m_col = 1;
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(Titles(), (std::vector<wxString>{"Lost", "Early"}));
+}
+
 // Keys pressed in the list as a user presses them: the arrows move the focus
 // and the selection, Delete asks about the selected notes, and typing goes to
 // the first title that starts with what was typed, in any case.
