@@ -65,6 +65,24 @@ constexpr int LIST_MIN_HEIGHT = 90;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
 
+/// How many titles a question names before it only counts the rest.
+constexpr std::size_t TITLES_NAMED = 10;
+
+/// The line under a question that names the notes it is about: each title in
+/// quotes, and past TITLES_NAMED the number of the others.
+wxString TitlesLine(const std::vector<wxString>& titles)
+{
+    wxString line;
+    for (std::size_t i = 0; i < titles.size() && i < TITLES_NAMED; ++i) {
+        if (i > 0)
+            line += ", ";
+        line += "\"" + titles[i] + "\"";
+    }
+    if (titles.size() > TITLES_NAMED)
+        line += " " + wxString::Format(_("and %d more"), static_cast<int>(titles.size() - TITLES_NAMED));
+    return line;
+}
+
 /// The window icon is built into the program, never read from disk.
 wxIcon GetIconResource(const wxString& name)
 {
@@ -752,8 +770,9 @@ void NotesManager::ResetPosition()
     NoteEntry* entry = EntryAt(row);
     if (!entry)
         return;
-    if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
-                  wxYES_NO | wxICON_QUESTION))
+    if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?") + "\n" +
+                      TitlesLine({ToWx(entry->note.title)}),
+                  _("Reset Position"), wxYES_NO | wxICON_QUESTION))
         return;
     ChangeFocusedNote(row, *entry, ResetStoredPosition);
 }
@@ -761,23 +780,35 @@ void NotesManager::ResetPosition()
 void NotesManager::DeleteNotes()
 {
     BusyScope busy(*this);
-    const int count = m_list->GetSelectedItemCount();
-    if (count < 1)
+    // The notes are taken as they are selected now, and the question names
+    // them: what is removed is what the user was asked about.
+    struct Doomed {
+        std::string path;
+        wxString title;
+    };
+    std::vector<Doomed> notes;
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
+        if (const NoteEntry* entry = EntryAt(row))
+            notes.push_back({entry->Path(), ToWx(entry->note.title)});
+    }
+    if (notes.empty())
         return;
-    if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"), count),
+    std::vector<wxString> titles;
+    for (const Doomed& note : notes)
+        titles.push_back(note.title);
+    if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"),
+                                   static_cast<int>(notes.size())) +
+                      "\n" + TitlesLine(titles),
                   _("Delete Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
         return;
-    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
-        const NoteEntry* entry = EntryAt(row);
-        if (!entry)
-            continue;
+    for (const Doomed& note : notes) {
         bool removed;
         {
             wxLogNull quiet;  // the note's title says more to the user than the toolkit's path
-            removed = wxRemoveFile(PathToWx(entry->Path()));
+            removed = wxRemoveFile(PathToWx(note.path));
         }
         if (!removed)
-            wxLogError(_("Delete note '%s' failed"), ToWx(entry->note.title));
+            wxLogError(_("Delete note '%s' failed"), note.title);
     }
     busy.Lower();
     RequestReload();

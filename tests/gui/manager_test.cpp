@@ -313,7 +313,8 @@ TEST_F(ManagerTest, KeysInTheListMoveTheFocusDeleteTheSelectionAndFindTitles)
         QuestionHook no(wxID_NO);
         sim.Char(WXK_DELETE);
         ASSERT_TRUE(PumpUntil([&] { return !no.questions.empty(); }));
-        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 2 note(s) selected?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Are you sure you want to delete 2 note(s) selected?\n\"Beans\", \"Carrots\"");
     }
     EXPECT_EQ(Titles().size(), 4u);
 
@@ -374,7 +375,8 @@ TEST_F(ManagerTest, ResetPositionAsksAndChangesOnlyThePosition)
         wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
         manager->ProcessWindowEvent(reset);
         ASSERT_EQ(no.questions.size(), 1u);
-        EXPECT_EQ(no.questions[0].message, "Do you want to reset note's position to left-top corner of the screen?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Do you want to reset note's position to left-top corner of the screen?\n\"Far away\"");
         EXPECT_EQ(no.questions[0].caption, "Reset Position");
         EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT), wxYES_NO | wxICON_QUESTION);
     }
@@ -410,7 +412,8 @@ TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
         QuestionHook no(wxID_NO);
         manager->ProcessWindowEvent(del);
         ASSERT_EQ(no.questions.size(), 1u);
-        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 3 note(s) selected?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Are you sure you want to delete 3 note(s) selected?\n\"First\", \"Second\", \"Third\"");
         EXPECT_EQ(no.questions[0].caption, "Delete Notes");
         EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT),
                   wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT);
