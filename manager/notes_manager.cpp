@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <functional>
 #include <unordered_set>
 
 #include <sys/stat.h>
@@ -59,9 +58,6 @@ namespace {
 
 const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
 constexpr int INFO_PANE_WIDTH = 200;
-/// What the list keeps of the height when the information pane grows: its
-/// header and a few rows.
-constexpr int LIST_MIN_HEIGHT = 90;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
 
@@ -105,12 +101,11 @@ namespace {
 /// for good (the sash moves by gravity), and the information pane, sized to a
 /// pixel or less with its scroll bar shown, had GTK log criticals about a
 /// scroll bar given a negative size. The splitter keeps its last usable size
-/// instead, and tells afterResize when it has a new one.
+/// instead.
 class NotesSplitter : public wxSplitterWindow {
 public:
-    NotesSplitter(wxWindow* parent, wxWindowID id, std::function<void()> afterResize)
-        : wxSplitterWindow(parent, id, wxDefaultPosition, wxSize(99, 99), wxSP_3D, "splitter"),
-          m_afterResize(std::move(afterResize))
+    NotesSplitter(wxWindow* parent, wxWindowID id)
+        : wxSplitterWindow(parent, id, wxDefaultPosition, wxSize(99, 99), wxSP_3D, "splitter")
     {
         Bind(wxEVT_SIZE, &NotesSplitter::OnSize, this);
     }
@@ -131,14 +126,9 @@ private:
 
     void OnSize(wxSizeEvent& event)
     {
-        if (event.GetSize().x < UNUSABLE || event.GetSize().y < UNUSABLE)
-            return;
-        event.Skip();
-        // After the splitter has placed its panes at the new size.
-        CallAfter([this] { m_afterResize(); });
+        if (event.GetSize().x >= UNUSABLE && event.GetSize().y >= UNUSABLE)
+            event.Skip();
     }
-
-    std::function<void()> m_afterResize;
 };
 
 }  // namespace
@@ -237,7 +227,7 @@ void NotesManager::BuildControls()
     m_statusBar->SetFieldsCount(2, widths);
     SetStatusBar(m_statusBar);
 
-    m_splitter = new NotesSplitter(this, ID_SPLITTER, [this] { FitInfoPane(); });
+    m_splitter = new NotesSplitter(this, ID_SPLITTER);
     m_splitter->SetMinimumPaneSize(0);
 
     m_list = new NoteListCtrl(m_splitter, ID_NOTES_LIST, m_entries);
@@ -249,6 +239,9 @@ void NotesManager::BuildControls()
 
     m_infoPane = new wxHtmlWindow(panel, ID_INFO_PANE, wxDefaultPosition, wxSize(INFO_PANE_WIDTH, 150),
                                   wxHW_SCROLLBAR_AUTO | wxBORDER_STATIC, "htmlWindow");
+    // The toolkit's margin of 10 pixels round the page took the room of a
+    // line: with a smaller one the fullest page fits the pane as it opens.
+    m_infoPane->SetBorders(4);
     row->Add(m_infoPane, 0, wxEXPAND | wxALL, 0);
 
     m_preview = new wxRichTextCtrl(panel, ID_PREVIEW, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -301,18 +294,6 @@ void NotesManager::BuildControls()
     // the lower pane gets its 150 pixels of the real height.
     SendSizeEvent();
     m_splitter->SetSashPosition(-150, true);
-
-    // The pane is made as large as the fullest page needs (both dates, an
-    // alarm that repeats, a file name with a number added), so that it does not
-    // grow under the user's eyes as notes are shown.
-    NoteEntry fullest;
-    fullest.fileName = "20261216041358_10";
-    fullest.note.header.created = fullest.note.header.modified = fullest.note.header.alarmTime = 1700000000;
-    fullest.note.header.repeatCount = 99;
-    fullest.note.header.repeatUnit = REPEAT_QUARTER_HOURS;
-    fullest.note.body.assign(99999, u'x');
-    SetInfoPage(InformationPage(fullest));
-    SetInfoPage(wxString());
 }
 
 void NotesManager::AddMainTools()
@@ -474,21 +455,6 @@ void NotesManager::SetInfoPage(const wxString& page)
         m_infoPane->SetMinSize(wxSize(width, -1));
         m_infoPane->GetParent()->Layout();
     }
-    // A page laid out in a pane narrower than it starts out says nothing of the height it needs.
-    if (m_infoPane->GetClientSize().x >= INFO_PANE_WIDTH / 2)
-        m_infoPageHeight = std::max(m_infoPageHeight, cell->GetHeight());
-    FitInfoPane();
-}
-
-void NotesManager::FitInfoPane()
-{
-    // Every line of the tallest page shown in view at once: the lower pane
-    // takes the height it needs from the list, which scrolls.
-    const int deficit = m_infoPageHeight - m_infoPane->GetClientSize().y;
-    const int sash = m_splitter->GetSashPosition();
-    const int move = std::min(deficit, sash - LIST_MIN_HEIGHT);
-    if (move > 0)
-        m_splitter->SetSashPosition(sash - move);
 }
 
 void NotesManager::ShowEntry(const NoteEntry* entry)

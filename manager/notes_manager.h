@@ -113,9 +113,6 @@ private:
     /// Tells assistive technology what the preview and the information pane show.
     void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
-    /// Grows the lower pane, as far as the list can give, until the tallest
-    /// information page shown fits in it.
-    void FitInfoPane();
     void UpdateNoteRow(long row);
     /// Applies change to the focused note as it is on disk and writes it.
     void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&));
@@ -161,8 +158,6 @@ private:
     /// a reason to refresh, even if it arrives after the operation has ended.
     bool m_skipNextActivation = false;
     wxString m_infoPage;
-    /// The height of the tallest information page shown: the pane keeps it in view.
-    int m_infoPageHeight = 0;
     /// The window is centred again once it is shown at a real size.
     bool m_centreWhenSized = true;
     wxSize m_initialSize;
