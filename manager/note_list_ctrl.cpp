@@ -48,6 +48,16 @@ NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& e
         GetEventHandler()->ProcessEvent(event);
     });
     FindListRowsByText(*this, [this](long row) { return GetItemText(row, COLUMN_TITLE); });
+    // The rows can change between a press and the moment the list takes it
+    // (the list follows the notes directory, and refreshes as the window is
+    // activated, by that very click): the press goes to the note it was aimed at.
+    AimListPresses(*this, [this](std::uint32_t time, double y, long rowNow) {
+        const long row = m_shownRows.Aim(time, y, rowNow);
+        return row == ShownRows::AS_IS ? LIST_PRESS_AS_IS : row == ShownRows::NOWHERE ? LIST_PRESS_NOWHERE : row;
+    });
+    FollowListDrawing(
+        *this, [this] { return m_shownRows.AwaitingDraw(); },
+        [this](std::optional<std::uint32_t> time) { m_shownRows.Drawn(time); });
     Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &NoteListCtrl::OnHeaderClick, this);
 }
 
@@ -70,6 +80,11 @@ void NoteListCtrl::SetItemCount(long count)
 {
     // Where the toolkit puts its cursor while the rows are replaced is no
     // focus the user gave: the caller focuses a row afterwards.
+    std::vector<std::string> keys;
+    keys.reserve(m_entries.size());
+    for (const auto& entry : m_entries)
+        keys.push_back(entry->fileName);
+    m_shownRows.Replace(std::move(keys), ListScrollOffset(*this), ListRowHeight(*this));
     m_resetting = true;
     UnselectAll();
     m_model->Reset(static_cast<unsigned>(std::max(0L, count)));

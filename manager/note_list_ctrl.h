@@ -9,6 +9,7 @@
 #include <wx/listbase.h>
 
 #include "manager/core/note_list.h"
+#include "manager/core/shown_rows.h"
 
 class wxImageList;
 
@@ -25,8 +26,12 @@ public:
 
     long GetItemCount() const;
     /// The entries changed as a whole (a new listing, a new order): the list
-    /// shows count rows afresh, none of them selected or focused.
+    /// shows count rows afresh, none of them selected or focused. A press
+    /// made on the rows shown before, and taken only now, still goes to the
+    /// note that was under the pointer.
     void SetItemCount(long count);
+    /// False from a change of the rows until the list has drawn them.
+    bool ShowsItsRows() const { return !m_shownRows.AwaitingDraw(); }
     /// Redraws one row from its entry.
     void RefreshItem(long row);
     wxString GetItemText(long row, int column = COLUMN_TITLE) const;
@@ -69,6 +74,7 @@ private:
     std::vector<wxIcon> m_icons;
     /// The widths given to the columns (0: sized to their content).
     std::vector<int> m_widths;
+    ShownRows m_shownRows;
     bool m_resetting = false;
     bool m_uniformRows = false;
 };

@@ -61,6 +61,24 @@ constexpr int INFO_PANE_WIDTH = 200;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
 
+/// How many titles a question names before it only counts the rest.
+constexpr std::size_t TITLES_NAMED = 10;
+
+/// The line under a question that names the notes it is about: each title in
+/// quotes, and past TITLES_NAMED the number of the others.
+wxString TitlesLine(const std::vector<wxString>& titles)
+{
+    wxString line;
+    for (std::size_t i = 0; i < titles.size() && i < TITLES_NAMED; ++i) {
+        if (i > 0)
+            line += ", ";
+        line += "\"" + titles[i] + "\"";
+    }
+    if (titles.size() > TITLES_NAMED)
+        line += " " + wxString::Format(_("and %d more"), static_cast<int>(titles.size() - TITLES_NAMED));
+    return line;
+}
+
 /// The window icon is built into the program, never read from disk.
 wxIcon GetIconResource(const wxString& name)
 {
@@ -77,9 +95,13 @@ wxIcon GetIconResource(const wxString& name)
 namespace {
 
 /// A splitter that lets degenerate sizes pass it by. GTK hands the frame's client
-/// area a size of a pixel or two for a moment while the window is mapped; the
-/// plain splitter would move its sash there (by gravity) and never give the lower
-/// pane its height back.
+/// area a size of a pixel or two for a moment while the window is mapped. The
+/// plain splitter would take it, and lay its panes out in it the next time it
+/// places them (its idle time, a sash move): the lower pane lost its height
+/// for good (the sash moves by gravity), and the information pane, sized to a
+/// pixel or less with its scroll bar shown, had GTK log criticals about a
+/// scroll bar given a negative size. The splitter keeps its last usable size
+/// instead.
 class NotesSplitter : public wxSplitterWindow {
 public:
     NotesSplitter(wxWindow* parent, wxWindowID id)
@@ -88,11 +110,23 @@ public:
         Bind(wxEVT_SIZE, &NotesSplitter::OnSize, this);
     }
 
+protected:
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override
+    {
+        if ((width >= 0 && width < UNUSABLE) || (height >= 0 && height < UNUSABLE)) {
+            width = -1;
+            height = -1;
+            sizeFlags |= wxSIZE_USE_EXISTING;
+        }
+        wxSplitterWindow::DoSetSize(x, y, width, height, sizeFlags);
+    }
+
 private:
+    static constexpr int UNUSABLE = 8;
+
     void OnSize(wxSizeEvent& event)
     {
-        constexpr int unusable = 8;
-        if (event.GetSize().x >= unusable && event.GetSize().y >= unusable)
+        if (event.GetSize().x >= UNUSABLE && event.GetSize().y >= UNUSABLE)
             event.Skip();
     }
 };
@@ -205,6 +239,9 @@ void NotesManager::BuildControls()
 
     m_infoPane = new wxHtmlWindow(panel, ID_INFO_PANE, wxDefaultPosition, wxSize(INFO_PANE_WIDTH, 150),
                                   wxHW_SCROLLBAR_AUTO | wxBORDER_STATIC, "htmlWindow");
+    // The toolkit's margin of 10 pixels round the page took the room of a
+    // line: with a smaller one the fullest page fits the pane as it opens.
+    m_infoPane->SetBorders(4);
     row->Add(m_infoPane, 0, wxEXPAND | wxALL, 0);
 
     m_preview = new wxRichTextCtrl(panel, ID_PREVIEW, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -699,8 +736,9 @@ void NotesManager::ResetPosition()
     NoteEntry* entry = EntryAt(row);
     if (!entry)
         return;
-    if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?"), _("Reset Position"),
-                  wxYES_NO | wxICON_QUESTION))
+    if (!AskYesNo(_("Do you want to reset note's position to left-top corner of the screen?") + "\n" +
+                      TitlesLine({ToWx(entry->note.title)}),
+                  _("Reset Position"), wxYES_NO | wxICON_QUESTION))
         return;
     ChangeFocusedNote(row, *entry, ResetStoredPosition);
 }
@@ -708,23 +746,35 @@ void NotesManager::ResetPosition()
 void NotesManager::DeleteNotes()
 {
     BusyScope busy(*this);
-    const int count = m_list->GetSelectedItemCount();
-    if (count < 1)
+    // The notes are taken as they are selected now, and the question names
+    // them: what is removed is what the user was asked about.
+    struct Doomed {
+        std::string path;
+        wxString title;
+    };
+    std::vector<Doomed> notes;
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
+        if (const NoteEntry* entry = EntryAt(row))
+            notes.push_back({entry->Path(), ToWx(entry->note.title)});
+    }
+    if (notes.empty())
         return;
-    if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"), count),
+    std::vector<wxString> titles;
+    for (const Doomed& note : notes)
+        titles.push_back(note.title);
+    if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"),
+                                   static_cast<int>(notes.size())) +
+                      "\n" + TitlesLine(titles),
                   _("Delete Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
         return;
-    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
-        const NoteEntry* entry = EntryAt(row);
-        if (!entry)
-            continue;
+    for (const Doomed& note : notes) {
         bool removed;
         {
             wxLogNull quiet;  // the note's title says more to the user than the toolkit's path
-            removed = wxRemoveFile(PathToWx(entry->Path()));
+            removed = wxRemoveFile(PathToWx(note.path));
         }
         if (!removed)
-            wxLogError(_("Delete note '%s' failed"), ToWx(entry->note.title));
+            wxLogError(_("Delete note '%s' failed"), note.title);
     }
     busy.Lower();
     RequestReload();

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 #include <gtk/gtk.h>
 #include <wx/dataview.h>
 
@@ -56,6 +60,121 @@ void DeleteRowText(gpointer data)
     delete static_cast<RowText*>(data);
 }
 
+/// Moves the cursor to row and puts the selection back as it was: setting the
+/// cursor selects its row alone.
+void MoveCursorKeepingSelection(GtkTreeView* tree, long row)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+    GList* selected = gtk_tree_selection_get_selected_rows(selection, nullptr);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+    gtk_tree_selection_unselect_all(selection);
+    for (GList* it = selected; it; it = it->next)
+        gtk_tree_selection_select_path(selection, static_cast<GtkTreePath*>(it->data));
+    g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
+    gtk_tree_path_free(path);
+}
+
+struct PressAim {
+    std::function<long(std::uint32_t, double, long)> aim;
+    /// The button whose press was sent elsewhere or dropped: its release goes too.
+    guint takenButton = 0;
+};
+
+/// A click on row, as the list itself takes one.
+void ClickRow(GtkTreeView* tree, long row, guint state)
+{
+    GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    gtk_widget_grab_focus(GTK_WIDGET(tree));
+    if (state & GDK_CONTROL_MASK) {
+        const bool wasSelected = gtk_tree_selection_path_is_selected(selection, path);
+        MoveCursorKeepingSelection(tree, row);
+        if (wasSelected)
+            gtk_tree_selection_unselect_path(selection, path);
+        else
+            gtk_tree_selection_select_path(selection, path);
+    } else if (state & GDK_SHIFT_MASK) {
+        GtkTreePath* cursor = nullptr;
+        gtk_tree_view_get_cursor(tree, &cursor, nullptr);
+        gtk_tree_selection_unselect_all(selection);
+        gtk_tree_selection_select_range(selection, cursor ? cursor : path, path);
+        if (cursor)
+            gtk_tree_path_free(cursor);
+        MoveCursorKeepingSelection(tree, row);
+    } else {
+        gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
+    }
+    gtk_tree_view_scroll_to_cell(tree, path, nullptr, FALSE, 0.0F, 0.0F);
+    gtk_tree_path_free(path);
+}
+
+gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer data)
+{
+    auto* self = static_cast<PressAim*>(data);
+    GtkTreeView* tree = GTK_TREE_VIEW(widget);
+    if (event->window != gtk_tree_view_get_bin_window(tree))
+        return FALSE;
+    if (event->type != GDK_BUTTON_PRESS)
+        return self->takenButton == event->button;  // the double click of a press taken
+    self->takenButton = 0;
+    GtkTreePath* path = nullptr;
+    const long rowNow = gtk_tree_view_get_path_at_pos(tree, static_cast<gint>(event->x), static_cast<gint>(event->y),
+                                                      &path, nullptr, nullptr, nullptr)
+                            ? TakeRow(path)
+                            : -1;
+    const long row = self->aim(event->time, event->y, rowNow);
+    if (row == LIST_PRESS_AS_IS)
+        return FALSE;
+    self->takenButton = event->button;
+    if (row >= 0)
+        ClickRow(tree, row, event->state);
+    return TRUE;
+}
+
+gboolean OnButtonRelease(GtkWidget* widget, GdkEventButton* event, gpointer data)
+{
+    auto* self = static_cast<PressAim*>(data);
+    if (event->window != gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget)) || self->takenButton != event->button)
+        return FALSE;
+    self->takenButton = 0;
+    return TRUE;
+}
+
+void DeletePressAim(gpointer data, GClosure*)
+{
+    delete static_cast<PressAim*>(data);
+}
+
+struct DrawWatch {
+    std::function<bool()> waiting;
+    std::function<void(std::optional<std::uint32_t>)> onDrawn;
+};
+
+std::optional<std::uint32_t> ServerTime(GtkWidget* widget)
+{
+#ifdef GDK_WINDOWING_X11
+    // The top-level window listens for property changes, which this asks for.
+    GdkWindow* top = gtk_widget_get_window(gtk_widget_get_toplevel(widget));
+    if (top && GDK_IS_X11_WINDOW(top))
+        return gdk_x11_get_server_time(top);
+#endif
+    return std::nullopt;
+}
+
+gboolean OnDrawn(GtkWidget* widget, cairo_t*, gpointer data)
+{
+    auto* self = static_cast<DrawWatch*>(data);
+    if (self->waiting())
+        self->onDrawn(ServerTime(widget));
+    return FALSE;
+}
+
+void DeleteDrawWatch(gpointer data, GClosure*)
+{
+    delete static_cast<DrawWatch*>(data);
+}
+
 } // namespace
 
 long ListFocusRow(wxDataViewCtrl& list)
@@ -67,18 +186,7 @@ long ListFocusRow(wxDataViewCtrl& list)
 
 void MoveListFocus(wxDataViewCtrl& list, long row)
 {
-    GtkTreeView* tree = TreeOf(list);
-    GtkTreeSelection* selection = gtk_tree_view_get_selection(tree);
-    // Setting the cursor selects its row alone: the selection is put back
-    // as it was, row by row, once the cursor is there.
-    GList* selected = gtk_tree_selection_get_selected_rows(selection, nullptr);
-    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
-    gtk_tree_view_set_cursor(tree, path, nullptr, FALSE);
-    gtk_tree_selection_unselect_all(selection);
-    for (GList* it = selected; it; it = it->next)
-        gtk_tree_selection_select_path(selection, static_cast<GtkTreePath*>(it->data));
-    g_list_free_full(selected, reinterpret_cast<GDestroyNotify>(gtk_tree_path_free));
-    gtk_tree_path_free(path);
+    MoveCursorKeepingSelection(TreeOf(list), row);
 }
 
 void FollowListFocus(wxDataViewCtrl& list, std::function<void(long row)> onMoved)
@@ -145,4 +253,41 @@ void ScrollListRowToTop(wxDataViewCtrl& list, long row)
     GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
     gtk_tree_view_scroll_to_cell(TreeOf(list), path, nullptr, TRUE, 0.0F, 0.0F);
     gtk_tree_path_free(path);
+}
+
+double ListScrollOffset(wxDataViewCtrl& list)
+{
+    GtkAdjustment* vertical = gtk_scrollable_get_vadjustment(GTK_SCROLLABLE(TreeOf(list)));
+    return vertical ? gtk_adjustment_get_value(vertical) : 0.0;
+}
+
+int ListRowHeight(wxDataViewCtrl& list)
+{
+    GtkTreeView* tree = TreeOf(list);
+    GtkTreeModel* model = gtk_tree_view_get_model(tree);
+    if (!model || gtk_tree_model_iter_n_children(model, nullptr) < 1)
+        return 0;
+    GtkTreePath* first = gtk_tree_path_new_first();
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(tree, first, nullptr, &area);
+    gtk_tree_path_free(first);
+    return area.height;
+}
+
+void AimListPresses(wxDataViewCtrl& list, std::function<long(std::uint32_t time, double y, long rowNow)> aim)
+{
+    // Ahead of the list's own handling, which takes presses after these handlers.
+    auto* self = new PressAim{std::move(aim)};
+    GtkTreeView* tree = TreeOf(list);
+    g_signal_connect_data(tree, "button-press-event", G_CALLBACK(OnButtonPress), self, DeletePressAim,
+                          GConnectFlags(0));
+    g_signal_connect(tree, "button-release-event", G_CALLBACK(OnButtonRelease), self);
+}
+
+void FollowListDrawing(wxDataViewCtrl& list, std::function<bool()> waiting,
+                       std::function<void(std::optional<std::uint32_t> serverTime)> onDrawn)
+{
+    g_signal_connect_data(TreeOf(list), "draw", G_CALLBACK(OnDrawn),
+                          new DrawWatch{std::move(waiting), std::move(onDrawn)}, DeleteDrawWatch,
+                          G_CONNECT_AFTER);
 }

@@ -1,7 +1,9 @@
-// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach: the focus row apart from the selection, and scrolling a row to the top.
+// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach: the focus row apart from the selection, scrolling a row to the top, and presses and draws with the display server's time.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 #include <wx/string.h>
 
@@ -35,3 +37,27 @@ long ListTopRow(wxDataViewCtrl& list);
 
 /// Scrolls the list so that row is its first row in view, as far as it can.
 void ScrollListRowToTop(wxDataViewCtrl& list, long row);
+
+/// Pixels the rows are scrolled by.
+double ListScrollOffset(wxDataViewCtrl& list);
+
+/// The height of one row (the rows are uniform), 0 while the list has none.
+int ListRowHeight(wxDataViewCtrl& list);
+
+/// Answers of the aim callback of AimListPresses, beside a row number.
+constexpr long LIST_PRESS_AS_IS = -2;
+constexpr long LIST_PRESS_NOWHERE = -1;
+
+/// Before the list takes a mouse button press on its rows, aim(time, y, rowNow)
+/// says where it goes: time is the display server's time of the press, y its
+/// height below the top of the rows' area, rowNow the row there now (-1: none).
+/// LIST_PRESS_AS_IS lets the list take it; a row gets the press as a click
+/// (that row alone selected; with Ctrl toggled, with Shift the rows from the
+/// focus on); LIST_PRESS_NOWHERE drops it. A press sent elsewhere or dropped
+/// takes its release (and a double click it starts) with it.
+void AimListPresses(wxDataViewCtrl& list, std::function<long(std::uint32_t time, double y, long rowNow)> aim);
+
+/// Each time the list has drawn its rows and waiting() holds, calls onDrawn
+/// with the display server's time (nullopt where the display has no such time).
+void FollowListDrawing(wxDataViewCtrl& list, std::function<bool()> waiting,
+                       std::function<void(std::optional<std::uint32_t> serverTime)> onDrawn);

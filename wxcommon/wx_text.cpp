@@ -4,6 +4,7 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
+#include "common/stored_time.h"
 #include "common/utf16.h"
 
 wxString ToWx(const std::u16string& units)
@@ -26,5 +27,8 @@ std::string ToPath(const wxString& path)
 
 wxString FormatNoteTime(std::int32_t seconds)
 {
+    // The toolkit takes -1 for "no time" and would print a date far in the future.
+    if (!IsKnownStoredTime(seconds))
+        return _("Unknown");
     return wxDateTime(static_cast<time_t>(seconds)).Format(_("%d %b %Y, %I:%M %p"));
 }

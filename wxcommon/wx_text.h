@@ -9,5 +9,6 @@ wxString ToWx(const std::u16string& units);
 std::u16string FromWx(const wxString& text);
 /// Local file-system path of a wxString, as the format library expects it.
 std::string ToPath(const wxString& path);
-/// A stored time in local time as "%d %b %Y, %I:%M %p", names from the C library's locale.
+/// A stored time in local time as "%d %b %Y, %I:%M %p", names from the C
+/// library's locale; "Unknown" for the value that stands for no representable time.
 wxString FormatNoteTime(std::int32_t seconds);

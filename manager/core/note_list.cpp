@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "common/stored_time.h"
+
 namespace {
 
 bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
@@ -23,7 +25,7 @@ bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
     return (followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode);
 }
 
-std::int32_t SortKey(const NoteEntry& e, int column)
+std::int32_t TimeOf(const NoteEntry& e, int column)
 {
     return column == COLUMN_CREATED ? e.note.header.created : e.note.header.modified;
 }
@@ -67,7 +69,7 @@ void SortEntries(NoteEntries& entries, int column)
     case COLUMN_CREATED:
     case COLUMN_MODIFIED:
         std::stable_sort(entries.begin(), entries.end(), [column](const Ptr& a, const Ptr& b) {
-            return SortKey(*a, column) < SortKey(*b, column);
+            return CompareStoredTimes(TimeOf(*a, column), TimeOf(*b, column)) < 0;
         });
         break;
     default:

@@ -40,7 +40,8 @@ EntryPicture PictureOf(const NoteFileHeader& header, std::int32_t now);
 /// UTF-16 code units compared as unsigned numbers, a proper prefix first: -1, 0 or 1.
 int CompareTitles(const std::u16string& a, const std::u16string& b);
 
-/// Sorts ascending by the column's key; ties keep the order they had (the listing order).
+/// Sorts ascending by the column's key (dates: an unknown one first); ties keep
+/// the order they had (the listing order).
 /// An unknown column leaves the order as it is.
 void SortEntries(NoteEntries& entries, int column);
 

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <gtk/gtk.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/uiaction.h>
 
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
@@ -11,6 +13,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+/// The screen point a little inside a row's left end, where a user clicks it.
+wxPoint RowOnScreen(NoteListCtrl* list, long row)
+{
+    GtkTreeView* tree = GTK_TREE_VIEW(list->GtkGetTreeView());
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(tree, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &x, &y);
+    return wxPoint(x + 30, y + area.y + area.height / 2);
+}
 
 /// The reports a message holds (they are separated by blank lines), sorted.
 std::vector<wxString> SortedParts(wxString message)
@@ -141,4 +156,74 @@ TEST_F(ManagerTest, ListFollowsTheNoteProgramsSavesWithoutAnActivation)
     const long focused = manager->GetList()->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
     EXPECT_EQ(manager->GetList()->GetItemText(focused, 0), "Second");
     EXPECT_EQ(manager->GetList()->GetItemText(focused, 2), FormatNoteTime(1800000000));
+}
+
+// The user clicks Beta just as the note program renames Delta to sort first:
+// the rows move before the click is taken, and the click still goes to Beta;
+// Show/Hide and Delete then act on Beta, and the question names it. Once the
+// new order is on screen, a click goes to what is shown under the pointer.
+TEST_F(ManagerTest, APressGoesToTheNoteThatWasUnderThePointerWhenTheRowsMove)
+{
+    for (const char* title : {"Alpha", "Beta", "Delta", "Gamma"})
+        WriteNote(title, MakeNoteFile(title, wxString(title) + " body"));
+    NotesManager* manager = StartManager();
+    NoteListCtrl* list = manager->GetList();
+    manager->Raise();
+    FocusRow(3);
+    ASSERT_TRUE(PumpUntil([&] { return list->ShowsItsRows(); }));
+    const auto focusedTitle = [&] {
+        const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+        return row < 0 ? wxString() : list->GetItemText(row, 0);
+    };
+    const auto selectedTitles = [&] {
+        std::vector<wxString> titles;
+        for (long row = -1; (row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+            titles.push_back(list->GetItemText(row, 0));
+        return titles;
+    };
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"Alpha", "Beta", "Delta", "Gamma"}));
+    wxUIActionSimulator().MouseMove(RowOnScreen(list, 1));
+
+    {
+        // Pressed and released at the display (the simulator waits for the
+        // press to be made before it sends the release), not yet taken here.
+        wxUIActionSimulator sim;
+        sim.MouseDown();
+        sim.MouseUp();
+    }
+    WriteNote("Delta", MakeNoteFile("AAA renamed", "Delta body"));
+    manager->RefreshList(wxString());
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"AAA renamed", "Alpha", "Beta", "Gamma"}));
+    ASSERT_EQ(focusedTitle(), "Gamma");
+
+    ASSERT_TRUE(PumpUntil([&] { return focusedTitle() != "Gamma"; }));
+    EXPECT_EQ(focusedTitle(), "Beta");
+    EXPECT_EQ(selectedTitles(), std::vector<wxString>{"Beta"});
+    EXPECT_EQ(manager->GetPreview()->GetValue(), "Beta body");
+
+    wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
+    manager->ProcessWindowEvent(toggle);
+    NoteFile beta, alpha;
+    ASSERT_TRUE(ReadNote("Beta", beta));
+    ASSERT_TRUE(ReadNote("Alpha", alpha));
+    EXPECT_TRUE(beta.header.HasFlag(NOTE_FLAG_HIDDEN));
+    EXPECT_FALSE(alpha.header.HasFlag(NOTE_FLAG_HIDDEN));
+    {
+        QuestionHook yes(wxID_YES);
+        wxCommandEvent del(wxEVT_MENU, ID_DELETE);
+        manager->ProcessWindowEvent(del);
+        ASSERT_EQ(yes.questions.size(), 1u);
+        EXPECT_EQ(yes.questions[0].message, "Are you sure you want to delete 1 note(s) selected?\n\"Beta\"");
+    }
+    EXPECT_FALSE(fs::exists(NotePath("Beta")));
+    EXPECT_TRUE(fs::exists(NotePath("Alpha")));
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"AAA renamed", "Alpha", "Gamma"}));
+
+    // Drawn: row 0 shows the renamed note, and a click there takes it.
+    ASSERT_TRUE(PumpUntil([&] { return list->ShowsItsRows(); }));
+    wxUIActionSimulator sim;
+    sim.MouseMove(RowOnScreen(list, 0));
+    sim.MouseClick();
+    EXPECT_TRUE(PumpUntil([&] { return focusedTitle() == "AAA renamed"; })) << focusedTitle();
+    EXPECT_EQ(selectedTitles(), std::vector<wxString>{"AAA renamed"});
 }

@@ -247,6 +247,38 @@ TEST_F(ManagerTest, DateColumnsSortByTheirDatesAndKeepTheFocusedNote)
     EXPECT_EQ(manager->GetSortColumn(), 1);
 }
 
+// -1 stands for a time that cannot be represented: the list and the page say
+// "Unknown" rather than print a date, and sorting by a date puts it first.
+TEST_F(ManagerTest, TimesThatCannotBeRepresentedShowAsUnknown)
+{
+    NoteFile lost = MakeNoteFile("Lost", "lost dates");
+    lost.header.created = -1;
+    lost.header.modified = -1;
+    WriteNote("lost", lost);
+    NoteFile early = MakeNoteFile("Early", "before 1970");
+    early.header.created = -2;
+    WriteNote("early", early);
+    NotesManager* manager = StartManager();
+    NoteListCtrl* list = manager->GetList();
+    ASSERT_EQ(Titles(), (std::vector<wxString>{"Early", "Lost"}));
+
+    EXPECT_EQ(FormatNoteTime(-1), "Unknown");
+    EXPECT_EQ(list->GetItemText(1, 1), "Unknown");
+    EXPECT_EQ(list->GetItemText(1, 2), "Unknown");
+    EXPECT_EQ(list->GetItemText(0, 1), FormatNoteTime(-2));
+    EXPECT_NE(FormatNoteTime(-2), "Unknown");
+    FocusRow(1);
+    const wxString page = manager->GetInfoPage();
+    EXPECT_NE(page.Find("<b>Created:</b> Unknown<br>"), wxNOT_FOUND) << page;
+    EXPECT_NE(page.Find("<b>Modified:</b> Unknown<br>"), wxNOT_FOUND) << page;
+
+    wxListEvent click(wxEVT_LIST_COL_CLICK, ID_NOTES_LIST);
+    click.SetEventObject(list);
+    click.m_col = 1;
+    list->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(Titles(), (std::vector<wxString>{"Lost", "Early"}));
+}
+
 // Keys pressed in the list as a user presses them: the arrows move the focus
 // and the selection, Delete asks about the selected notes, and typing goes to
 // the first title that starts with what was typed, in any case.
@@ -281,7 +313,8 @@ TEST_F(ManagerTest, KeysInTheListMoveTheFocusDeleteTheSelectionAndFindTitles)
         QuestionHook no(wxID_NO);
         sim.Char(WXK_DELETE);
         ASSERT_TRUE(PumpUntil([&] { return !no.questions.empty(); }));
-        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 2 note(s) selected?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Are you sure you want to delete 2 note(s) selected?\n\"Beans\", \"Carrots\"");
     }
     EXPECT_EQ(Titles().size(), 4u);
 
@@ -342,7 +375,8 @@ TEST_F(ManagerTest, ResetPositionAsksAndChangesOnlyThePosition)
         wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
         manager->ProcessWindowEvent(reset);
         ASSERT_EQ(no.questions.size(), 1u);
-        EXPECT_EQ(no.questions[0].message, "Do you want to reset note's position to left-top corner of the screen?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Do you want to reset note's position to left-top corner of the screen?\n\"Far away\"");
         EXPECT_EQ(no.questions[0].caption, "Reset Position");
         EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT), wxYES_NO | wxICON_QUESTION);
     }
@@ -378,7 +412,8 @@ TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
         QuestionHook no(wxID_NO);
         manager->ProcessWindowEvent(del);
         ASSERT_EQ(no.questions.size(), 1u);
-        EXPECT_EQ(no.questions[0].message, "Are you sure you want to delete 3 note(s) selected?");
+        EXPECT_EQ(no.questions[0].message,
+                  "Are you sure you want to delete 3 note(s) selected?\n\"First\", \"Second\", \"Third\"");
         EXPECT_EQ(no.questions[0].caption, "Delete Notes");
         EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT),
                   wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT);

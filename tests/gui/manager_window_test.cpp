@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/splitter.h>
 
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
@@ -149,6 +150,50 @@ TEST_F(ManagerTest, InformationPageFitsAndShowsTheTimeJustWritten)
     shown.Replace("&nbsp;", " ");
     EXPECT_EQ(shown, FormatNoteTime(stored.header.modified));
     EXPECT_EQ(manager->GetList()->GetItemText(0, 2), FormatNoteTime(stored.header.modified));
+}
+
+// At the size the Manager opens with, the fullest page (an alarm that
+// repeats, a restored note's numbered name) is in view down to the
+// underscore of its last line, without scrolling.
+TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
+{
+    ToolkitWarnings warnings;
+    NoteFile note = MakeNoteFile("Restored", "a restored note with a weekly alarm");
+    note.header.alarmTime = 1800000000;
+    note.header.repeatCount = 12;
+    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    WriteNote("20261216041358_1", note);
+    NotesManager* manager = StartManager();
+    FocusRow(0);
+    wxHtmlWindow* pane = manager->GetInfoPane();
+    ASSERT_NE(manager->GetInfoPage().Find("20261216041358_1"), wxNOT_FOUND);
+
+    int pageHeight = 0;
+    const auto allInView = [&] {
+        const wxHtmlContainerCell* page = pane->GetInternalRepresentation();
+        pageHeight = page ? page->GetHeight() : 0;
+        return page && manager->IsShownOnScreen() && pageHeight <= pane->GetClientSize().y;
+    };
+    EXPECT_TRUE(PumpUntil(allInView)) << "page " << pageHeight << " in " << pane->GetClientSize().y << " pixels";
+    std::vector<PageCell> cells;
+    CollectCells(pane->GetInternalRepresentation(), cells);
+    const PageCell* fileName = FindCell(cells, "20261216041358_1");
+    ASSERT_NE(fileName, nullptr);
+    EXPECT_LE(fileName->rect.GetBottom(), pane->GetClientSize().y - 1);
+    // The list keeps room for a few rows.
+    EXPECT_GE(manager->GetList()->GetSize().y, 90);
+
+    // GTK gives the window's client area a pixel or two for a moment as it
+    // maps it; the panes are placed again meanwhile (a sash move, idle time).
+    // They keep their sizes, and no scroll bar is given a negative size.
+    auto* splitter = dynamic_cast<wxSplitterWindow*>(manager->FindWindow(ID_SPLITTER));
+    ASSERT_NE(splitter, nullptr);
+    const wxSize paneSize = pane->GetClientSize();
+    splitter->SetSize(wxSize(2, 1));
+    splitter->SetSashPosition(splitter->GetSashPosition());
+    Pump(100);
+    EXPECT_EQ(pane->GetClientSize().y, paneSize.y);
+    EXPECT_EQ(warnings.Get(), std::vector<std::string>{});
 }
 
 TEST_F(ManagerTest, AStoppedNoteProgramNeverHoldsUpTheWindow)

@@ -94,6 +94,35 @@ TEST(NoteList, SortingKeepsTheListingOrderOfEqualKeys)
     EXPECT_EQ(names(), "2341");
 }
 
+// -1 is the stored time that cannot be represented: it is no moment just
+// before 1970, so it sorts ahead of every real date, those before 1970 too.
+TEST(NoteList, DateColumnsSortUnknownTimesFirst)
+{
+    NoteEntries entries;
+    const struct {
+        const char* name;
+        std::int32_t created;
+        std::int32_t modified;
+    } rows[] = {{"a", 1'700'000'000, -1}, {"b", -1, -2}, {"c", -2, 1'700'000'000}, {"d", -1, 0}};
+    for (const auto& r : rows) {
+        auto e = std::make_unique<NoteEntry>();
+        e->fileName = r.name;
+        e->note.header.created = r.created;
+        e->note.header.modified = r.modified;
+        entries.push_back(std::move(e));
+    }
+    const auto names = [&] {
+        std::string out;
+        for (const auto& e : entries)
+            out += e->fileName;
+        return out;
+    };
+    SortEntries(entries, COLUMN_CREATED);
+    EXPECT_EQ(names(), "bdca");
+    SortEntries(entries, COLUMN_MODIFIED);
+    EXPECT_EQ(names(), "abdc");
+}
+
 TEST(NoteList, DirectoryReadListsNotesAndNamesTheFilesThatAreNot)
 {
     TempDir dir;
