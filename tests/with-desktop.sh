@@ -212,6 +212,18 @@ wait_while_alive() {
 # empty client list, which xprop prints as "window id # " and nothing after.
 root_names_window() { [[ $(xprop -root "$1" 2>/dev/null) == *"window id # 0x"* ]]; }
 
+# panel_listed: true once openbox lists trayer's panel. openbox can go to sleep
+# at the end of its start-up with requests that came in meanwhile (the panel's
+# map request among them) read from the display but not yet handled; it handles
+# them only when its next event arrives, and on this quiet desktop none would.
+# So while the panel is missing, every tenth check changes a root window property:
+# openbox watches the root's properties, wakes up, and catches up.
+panel_listed() {
+    root_names_window _NET_CLIENT_LIST && return 0
+    ((nudges++ % 10)) || xprop -root -f _WITH_DESKTOP_NUDGE 32c -set _WITH_DESKTOP_NUDGE "$nudges"
+    return 1
+}
+
 export HOME=$tmp/home
 export XDG_DATA_HOME=$HOME/.local/share
 export XDG_CONFIG_HOME=$HOME/.config
@@ -327,8 +339,10 @@ XML
         tray_pid=$!
         # trayer claims the tray selection before it maps its panel, so once the
         # window manager lists the panel as a client, tray icons can dock.
-        wait_while_alive "$tray_pid" "$startup_limit" root_names_window _NET_CLIENT_LIST ||
+        nudges=0
+        wait_while_alive "$tray_pid" "$startup_limit" panel_listed ||
             { attempt_failed "trayer did not start" "$tmp/trayer.log"; return 1; }
+        xprop -root -remove _WITH_DESKTOP_NUDGE 2>/dev/null
     fi
 }
 
