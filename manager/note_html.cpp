@@ -50,6 +50,33 @@ void PrepareLists(wxRichTextBuffer& buffer)
     }
 }
 
+/// The writer copies text into the page as it stands, so text that reads as
+/// markup ("<", "&") would become markup. The buffer is the writer's own copy.
+void EscapeText(wxRichTextCompositeObject& parent)
+{
+    for (wxRichTextObjectList::compatibility_iterator node = parent.GetChildren().GetFirst(); node;
+         node = node->GetNext()) {
+        wxRichTextObject* child = node->GetData();
+        if (auto* text = dynamic_cast<wxRichTextPlainText*>(child)) {
+            wxString escaped;
+            escaped.reserve(text->GetText().length());
+            for (const wxUniChar c : text->GetText()) {
+                if (c == '&')
+                    escaped += "&amp;";
+                else if (c == '<')
+                    escaped += "&lt;";
+                else if (c == '>')
+                    escaped += "&gt;";
+                else
+                    escaped += c;
+            }
+            text->SetText(escaped);
+        } else if (auto* composite = dynamic_cast<wxRichTextCompositeObject*>(child)) {
+            EscapeText(*composite);
+        }
+    }
+}
+
 }  // namespace
 
 HtmlResult NoteBodyToHtml(const wxString& body, const wxRichTextAttr& basicStyle, std::string& html)
@@ -59,6 +86,7 @@ HtmlResult NoteBodyToHtml(const wxString& body, const wxRichTextAttr& basicStyle
     if (!LoadRichTextBody(buffer, body))
         return HtmlResult::UnreadableBody;
     PrepareLists(buffer);
+    EscapeText(buffer);
     wxRichTextHTMLHandler writer("HTML", "html", wxRICHTEXT_TYPE_HTML);
     writer.SetEncoding("UTF-8");
     wxMemoryOutputStream out;

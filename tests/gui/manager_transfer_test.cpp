@@ -526,6 +526,27 @@ TEST_F(ManagerTransferTest, ExportWritesBulletedAndNumberedParagraphsAsLists)
         << html;
 }
 
+// The writer puts text into the page as it stands: a "<" in a note began
+// markup, and a note quoting a script tag ran it in the browser.
+TEST_F(ManagerTransferTest, ExportWritesTheTextOfANoteAsText)
+{
+    WriteNote("code", MakeNoteFile("Code", "if a < b && c > d: <script>alert(1)</script> &amp;"));
+    StartManager();
+    const std::string target = Folder("export");
+    Select({0});
+    {
+        QuestionHook yes(wxID_YES, wxString::FromUTF8(target));
+        Command(ID_EXPORT);
+        ASSERT_EQ(yes.questions.size(), 1u);
+        EXPECT_EQ(yes.questions[0].message, "1 Notes exported successfully");
+    }
+    const std::string html = ReadBytes(target + "/Code.html");
+    EXPECT_NE(html.find("if a &lt; b &amp;&amp; c &gt; d: &lt;script&gt;alert(1)&lt;/script&gt; &amp;amp;"),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(html.find("<script"), std::string::npos) << html;
+}
+
 TEST_F(ManagerTransferTest, ExportReportsUnreadableBodiesAndUnwritableFolders)
 {
     WriteNote("good", MakeNoteFile("Good", "good text"));
