@@ -1,11 +1,14 @@
-// Shared fixture of the GUI tests: a private data directory, a captured log and event pumping.
+// Shared fixture of the GUI tests: a private data directory, a captured log, a command spy and event pumping.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/gdicmn.h>
+#include <wx/event.h>
+#include <wx/eventfilter.h>
 #include <wx/log.h>
 #include <wx/string.h>
 
@@ -43,6 +46,21 @@ protected:
         if (level <= wxLOG_Error)
             errors.push_back(msg);
     }
+};
+
+/// Sees which command ids reach the windows, whoever sends them.
+class CommandSpy : public wxEventFilter {
+public:
+    CommandSpy() { wxEvtHandler::AddFilter(this); }
+    ~CommandSpy() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_MENU)
+            ids.push_back(event.GetId());
+        return Event_Skip;
+    }
+    bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+    std::vector<int> ids;
 };
 
 /// A rich-text document around the given content.

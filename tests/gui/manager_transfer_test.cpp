@@ -123,6 +123,20 @@ protected:
         return path;
     }
 
+    /// Exports the first row into a new folder and gives the page it wrote there.
+    std::string ExportFirstNote(const std::string& page)
+    {
+        const std::string target = Folder("export");
+        Select({0});
+        QuestionHook yes(wxID_YES, wxString::FromUTF8(target));
+        Command(ID_EXPORT);
+        EXPECT_EQ(yes.questions.size(), 1u);
+        if (!yes.questions.empty()) {
+            EXPECT_EQ(yes.questions[0].message, "1 Notes exported successfully");
+        }
+        return ReadBytes(target + "/" + page);
+    }
+
     void Command(int id)
     {
         wxCommandEvent event(wxEVT_MENU, id);
@@ -507,15 +521,7 @@ TEST_F(ManagerTransferTest, ExportWritesBulletedAndNumberedParagraphsAsLists)
     StartManager();
     ASSERT_EQ(m_manager->GetPreview()->GetValue(), "intro\napple\npear\nseed\nbetween\none\ntwo\nlast");
 
-    const std::string target = Folder("export");
-    Select({0});
-    {
-        QuestionHook yes(wxID_YES, wxString::FromUTF8(target));
-        Command(ID_EXPORT);
-        ASSERT_EQ(yes.questions.size(), 1u);
-        EXPECT_EQ(yes.questions[0].message, "1 Notes exported successfully");
-    }
-    const std::string html = ReadBytes(target + "/Lists.html");
+    const std::string html = ExportFirstNote("Lists.html");
     // The lists and their items, in the order the page has them.
     const std::regex shape(R"(<ul>|</ul>|<ol[^>]*>|</ol>|<li>|</li>|\b(?:intro|apple|pear|seed|between|one|two|last)\b)");
     std::string outline;
@@ -532,15 +538,7 @@ TEST_F(ManagerTransferTest, ExportWritesTheTextOfANoteAsText)
 {
     WriteNote("code", MakeNoteFile("Code", "if a < b && c > d: <script>alert(1)</script> &amp;"));
     StartManager();
-    const std::string target = Folder("export");
-    Select({0});
-    {
-        QuestionHook yes(wxID_YES, wxString::FromUTF8(target));
-        Command(ID_EXPORT);
-        ASSERT_EQ(yes.questions.size(), 1u);
-        EXPECT_EQ(yes.questions[0].message, "1 Notes exported successfully");
-    }
-    const std::string html = ReadBytes(target + "/Code.html");
+    const std::string html = ExportFirstNote("Code.html");
     EXPECT_NE(html.find("if a &lt; b &amp;&amp; c &gt; d: &lt;script&gt;alert(1)&lt;/script&gt; &amp;amp;"),
               std::string::npos)
         << html;

@@ -290,20 +290,6 @@ TEST_F(NoteCommandsTest, MenuShowsCurrentChecksAndOpensWithAltSpace)
     EXPECT_TRUE(minimized);
 }
 
-/// Sees which command ids reach a window, whoever sends them.
-class CommandSpy : public wxEventFilter {
-public:
-    CommandSpy() { wxEvtHandler::AddFilter(this); }
-    ~CommandSpy() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_MENU)
-            ids.push_back(event.GetId());
-        return Event_Skip;
-    }
-    std::vector<int> ids;
-};
-
 TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
 {
     NoteWidget* second = m_frame->CreateNote(wxString(), wxString(), false);

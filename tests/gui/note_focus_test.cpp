@@ -362,21 +362,6 @@ TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
     EXPECT_EQ(fourth->GetPlace(), first->GetPlace() + step);
 }
 
-/// Sees which command ids reach the windows, whoever sends them.
-class CommandSpy : public wxEventFilter {
-public:
-    CommandSpy() { wxEvtHandler::AddFilter(this); }
-    ~CommandSpy() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_MENU)
-            ids.push_back(event.GetId());
-        return Event_Skip;
-    }
-    bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
-    std::vector<int> ids;
-};
-
 TEST_F(NoteFocusTest, AMinimisedNoteKeepsItsKeysAndUnfoldingGivesTheBodyTheFocus)
 {
     ClickIntoBody(m_first);

@@ -17,6 +17,15 @@ NoteFile Titled(const std::u16string& title, std::int32_t created = 0)
     return note;
 }
 
+/// The entries' file names run together, in list order.
+std::string FileNames(const NoteEntries& entries)
+{
+    std::string out;
+    for (const auto& e : entries)
+        out += e->fileName;
+    return out;
+}
+
 } // namespace
 
 TEST(NoteList, PictureFollowsHiddenMarkThenAlarm)
@@ -80,18 +89,12 @@ TEST(NoteList, SortingKeepsTheListingOrderOfEqualKeys)
         e->note = Titled(r.title, r.created);
         entries.push_back(std::move(e));
     }
-    const auto names = [&] {
-        std::string out;
-        for (const auto& e : entries)
-            out += e->fileName;
-        return out;
-    };
     SortEntries(entries, COLUMN_TITLE);
-    EXPECT_EQ(names(), "2413");
+    EXPECT_EQ(FileNames(entries), "2413");
     SortEntries(entries, COLUMN_CREATED);
-    EXPECT_EQ(names(), "2341");
+    EXPECT_EQ(FileNames(entries), "2341");
     SortEntries(entries, 7);
-    EXPECT_EQ(names(), "2341");
+    EXPECT_EQ(FileNames(entries), "2341");
 }
 
 // -1 is the stored time that cannot be represented: it is no moment just
@@ -111,16 +114,10 @@ TEST(NoteList, DateColumnsSortUnknownTimesFirst)
         e->note.header.modified = r.modified;
         entries.push_back(std::move(e));
     }
-    const auto names = [&] {
-        std::string out;
-        for (const auto& e : entries)
-            out += e->fileName;
-        return out;
-    };
     SortEntries(entries, COLUMN_CREATED);
-    EXPECT_EQ(names(), "bdca");
+    EXPECT_EQ(FileNames(entries), "bdca");
     SortEntries(entries, COLUMN_MODIFIED);
-    EXPECT_EQ(names(), "abdc");
+    EXPECT_EQ(FileNames(entries), "abdc");
 }
 
 TEST(NoteList, DirectoryReadListsNotesAndNamesTheFilesThatAreNot)
