@@ -748,33 +748,29 @@ void NotesManager::DeleteNotes()
     BusyScope busy(*this);
     // The notes are taken as they are selected now, and the question names
     // them: what is removed is what the user was asked about.
-    struct Doomed {
-        std::string path;
-        wxString title;
-    };
-    std::vector<Doomed> notes;
-    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
-        if (const NoteEntry* entry = EntryAt(row))
-            notes.push_back({entry->Path(), ToWx(entry->note.title)});
-    }
-    if (notes.empty())
-        return;
+    std::vector<std::string> paths;
     std::vector<wxString> titles;
-    for (const Doomed& note : notes)
-        titles.push_back(note.title);
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
+        if (const NoteEntry* entry = EntryAt(row)) {
+            paths.push_back(entry->Path());
+            titles.push_back(ToWx(entry->note.title));
+        }
+    }
+    if (paths.empty())
+        return;
     if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"),
-                                   static_cast<int>(notes.size())) +
+                                   static_cast<int>(paths.size())) +
                       "\n" + TitlesLine(titles),
                   _("Delete Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
         return;
-    for (const Doomed& note : notes) {
+    for (std::size_t i = 0; i < paths.size(); ++i) {
         bool removed;
         {
             wxLogNull quiet;  // the note's title says more to the user than the toolkit's path
-            removed = wxRemoveFile(PathToWx(note.path));
+            removed = wxRemoveFile(PathToWx(paths[i]));
         }
         if (!removed)
-            wxLogError(_("Delete note '%s' failed"), note.title);
+            wxLogError(_("Delete note '%s' failed"), titles[i]);
     }
     busy.Lower();
     RequestReload();

@@ -20,9 +20,9 @@ struct WallClockWatch::Impl {
     /// stood still.
     bool Arm() const
     {
-        itimerspec spec{};
-        spec.it_value.tv_sec = std::numeric_limits<time_t>::max();
-        return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+        itimerspec never{};
+        never.it_value.tv_sec = std::numeric_limits<time_t>::max();
+        return timerfd_settime(fd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &never, nullptr) == 0;
     }
 
     static gboolean OnReadable(gint, GIOCondition, gpointer data)
