@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "vellumo/note/note_shared_parts.h"
 
 class VellumoApp : public wxApp {

@@ -5,7 +5,7 @@
 // menus), so requests are handled on the GUI thread at all those moments.
 // The protocol is one byte each way: the request, then the answer once the
 // reload has run.
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 
 #include <algorithm>
 #include <cerrno>
