@@ -243,11 +243,6 @@ bool ReloadReceiver::Listen(const std::string& path)
     return true;
 }
 
-bool ReloadReceiver::IsListening() const
-{
-    return m_impl->service != nullptr;
-}
-
 // ---------------------------------------------------------------------------
 // Sender
 

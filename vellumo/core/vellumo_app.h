@@ -26,7 +26,6 @@ private:
     std::unique_ptr<NoteSharedParts> m_noteParts;
 
     wxDECLARE_CLASS(VellumoApp);
-    wxDECLARE_EVENT_TABLE();
 };
 
 /// The name of the per-login instance lock.
