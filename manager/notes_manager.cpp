@@ -34,7 +34,7 @@
 #include <wx/utils.h>
 
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "common/safe_file.h"
 #include "common/user_data_dir.h"
 #include "common/utf16.h"

@@ -82,12 +82,9 @@ public:
     void ShowPageSetup();
 
     const wxString& GetNotesDir() const { return m_notesDir; }
-    const wxString& GetUserTemplatesDir() const { return m_userTemplatesDir; }
-    const wxString& GetAppTemplatesDir() const { return m_appTemplatesDir; }
     NoteListCtrl* GetList() const { return m_list; }
     wxRichTextCtrl* GetPreview() const { return m_preview; }
     wxHtmlWindow* GetInfoPane() const { return m_infoPane; }
-    wxToolBar* GetNoteToolBar() const { return m_noteToolBar; }
     wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
     wxMenu* GetPrintMenu() const { return m_printMenu.get(); }
     /// Made by the first Print or Page Setup; null before.
@@ -109,7 +106,6 @@ private:
     /// Reports the files not reported before in this run.
     void ReportUnreadable(const std::vector<std::string>& paths);
     void ShowEntry(const NoteEntry* entry);
-    void ShowNoEntry();
     /// Tells assistive technology what the preview and the information pane show.
     void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);

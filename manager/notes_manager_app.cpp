@@ -4,7 +4,7 @@
 #include <wx/image.h>
 #include <wx/stdpaths.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "manager/notes_manager.h"
 #include "platform/display_backend.h"
 #include "wxcommon/user_paths.h"

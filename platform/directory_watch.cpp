@@ -44,8 +44,3 @@ DirectoryWatch::~DirectoryWatch()
         g_object_unref(m_impl->monitor);
     }
 }
-
-bool DirectoryWatch::IsWatching() const
-{
-    return m_impl->monitor != nullptr;
-}

@@ -8,15 +8,13 @@
 /// Calls onChange from the default GLib main context (so on the GUI thread)
 /// whenever a file in the directory is created, changed, renamed or removed.
 /// Several changes in a row may come as several calls: callers gather them.
+/// A directory that cannot be watched is simply not followed.
 class DirectoryWatch {
 public:
     DirectoryWatch(const std::string& dir, std::function<void()> onChange);
     ~DirectoryWatch();
     DirectoryWatch(const DirectoryWatch&) = delete;
     DirectoryWatch& operator=(const DirectoryWatch&) = delete;
-
-    /// False when the directory cannot be watched (it is then simply not followed).
-    bool IsWatching() const;
 
     struct Impl;
 

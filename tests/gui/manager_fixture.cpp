@@ -10,7 +10,7 @@
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "manager/notes_manager.h"
 
 int QuestionHook::Enter(wxDialog* dialog)

@@ -231,12 +231,12 @@ TEST_F(NoteAlarmTest, SchedulerLivesOnlyWhileAlarmsArePending)
     EXPECT_TRUE(PumpUntil([&] { return frame->m_alarms == nullptr; })) << "a refused alarm leaves no scheduler";
 
     ASSERT_TRUE(frame->SetAlarm(note, Utc(2026, 12, 15, 10, 15)));
-    wxAlarms* scheduler = frame->m_alarms;
+    wxAlarms* scheduler = frame->m_alarms.get();
     ASSERT_NE(scheduler, nullptr);
     EXPECT_TRUE(scheduler->GetTimer().IsRunning());
     ASSERT_TRUE(frame->SetAlarm(note, Utc(2026, 12, 15, 11, 0)));
     Pump();
-    EXPECT_EQ(frame->m_alarms, scheduler) << "replacing the only alarm keeps the scheduler";
+    EXPECT_EQ(frame->m_alarms.get(), scheduler) << "replacing the only alarm keeps the scheduler";
     ASSERT_EQ(scheduler->GetCount(), 1u);
     EXPECT_EQ(scheduler->Item(0).m_time, Utc(2026, 12, 15, 11, 0));
 

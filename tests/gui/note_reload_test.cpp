@@ -6,7 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/richtext/richtextctrl.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"

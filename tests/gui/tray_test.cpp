@@ -18,7 +18,7 @@ protected:
         VellumoTest::SetUp();
         WriteDefaultConfig();
         m_frame = StartFrame();
-        m_icon = m_frame->m_taskBarIcon;
+        m_icon = m_frame->m_taskBarIcon.get();
     }
 
     void Command(int id)

@@ -16,7 +16,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "tests/unit/test_files.h"
 
 namespace fs = std::filesystem;

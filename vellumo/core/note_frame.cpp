@@ -44,13 +44,8 @@ wxEND_EVENT_TABLE()
 NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                      const wxSize& size, long style)
 {
-    m_taskBarIcon = new NoteTaskBarIcon(this);
+    m_taskBarIcon = std::make_unique<NoteTaskBarIcon>(this);
     m_dialogFocus = std::make_unique<DialogFocus>();
-
-    m_allHidden = false;
-    m_defaultTemplate.clear();
-    m_buttonsVisible = false;
-    m_keepTransparency = false;
 
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
 
@@ -78,11 +73,10 @@ NoteFrame::~NoteFrame()
 {
     WhenDisplaysChange(nullptr);
     WriteConfig(wxString());
+    // The scheduler and the icon go while the frame they report to still exists.
     m_clockWatch.reset();
-    delete m_alarms;
-    m_alarms = nullptr;
-    delete m_taskBarIcon;
-    m_taskBarIcon = nullptr;
+    m_alarms.reset();
+    m_taskBarIcon.reset();
     if (g_noteFrame == this)
         g_noteFrame = nullptr;
     if (GetNoteHost() == this)

@@ -86,11 +86,12 @@ public:
     wxString m_defaultTemplate;
     bool m_buttonsVisible = false;
     bool m_keepTransparency = false;
-    NoteTaskBarIcon* m_taskBarIcon = nullptr;
+    std::unique_ptr<NoteTaskBarIcon> m_taskBarIcon;
     /// Set while the program ends at a signal: keys still pending are typing
     /// only, never a shortcut that would open a dialog.
     bool m_endingSession = false;
-    wxAlarms* m_alarms = nullptr;
+    /// Null while no alarm is scheduled.
+    std::unique_ptr<wxAlarms> m_alarms;
 
 protected:
     void OnClose(wxCloseEvent& event);

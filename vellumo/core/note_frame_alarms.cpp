@@ -15,7 +15,7 @@ bool NoteFrame::SetAlarm(NoteWidget* note, std::int32_t time)
     if (!m_alarms) {
         if (time == 0)
             return true;
-        m_alarms = new wxAlarms(this, -1, ALARM_SLOT_SECONDS);
+        m_alarms = std::make_unique<wxAlarms>(this, -1, ALARM_SLOT_SECONDS);
         m_alarms->Start();
         // The timer counts elapsed time; after the clock is set or the
         // computer wakes, an alarm already due must not wait for it.
@@ -65,8 +65,7 @@ void NoteFrame::DropAlarmsWhenEmpty()
     CallAfter([this] {
         if (m_alarms && m_alarms->GetCount() == 0) {
             m_clockWatch.reset();
-            delete m_alarms;
-            m_alarms = nullptr;
+            m_alarms.reset();
         }
     });
 }

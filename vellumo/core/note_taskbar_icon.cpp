@@ -11,7 +11,7 @@
 #include <wx/stdpaths.h>
 
 #include "platform/directory_watch.h"
-#include "platform/status_notifier_icon.h"
+#include "status_notifier/status_notifier_icon.h"
 #include "vellumo/core/note_frame.h"
 #include "wxcommon/wx_text.h"
 

@@ -16,9 +16,6 @@
 
 wxIMPLEMENT_CLASS(VellumoApp, wxApp);
 
-wxBEGIN_EVENT_TABLE(VellumoApp, wxApp)
-wxEND_EVENT_TABLE()
-
 wxString MakeInstanceName()
 {
     return wxString::Format("%s-%s", _("Corvel Vellumo"), wxGetUserId());

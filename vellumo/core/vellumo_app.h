@@ -6,7 +6,7 @@
 #include <wx/app.h>
 #include <wx/snglinst.h>
 
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 #include "vellumo/note/note_shared_parts.h"
 
 class VellumoApp : public wxApp {
@@ -26,7 +26,6 @@ private:
     std::unique_ptr<NoteSharedParts> m_noteParts;
 
     wxDECLARE_CLASS(VellumoApp);
-    wxDECLARE_EVENT_TABLE();
 };
 
 /// The name of the per-login instance lock.

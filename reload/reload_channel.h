@@ -32,7 +32,6 @@ public:
     /// Starts listening at path, replacing whatever non-directory is there (a socket
     /// left by a crashed run; a symbolic link is removed, never followed).
     bool Listen(const std::string& path);
-    bool IsListening() const;
 
     struct Impl;
 

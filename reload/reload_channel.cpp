@@ -5,7 +5,7 @@
 // menus), so requests are handled on the GUI thread at all those moments.
 // The protocol is one byte each way: the request, then the answer once the
 // reload has run.
-#include "common/reload/reload_channel.h"
+#include "reload/reload_channel.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -241,11 +241,6 @@ bool ReloadReceiver::Listen(const std::string& path)
     g_signal_connect(service, "incoming", G_CALLBACK(Impl::OnIncoming), m_impl.get());
     g_socket_service_start(service);
     return true;
-}
-
-bool ReloadReceiver::IsListening() const
-{
-    return m_impl->service != nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,5 @@
 // The notification-area icon as a StatusNotifierItem, through libayatana-appindicator and GDBus.
-#include "platform/status_notifier_icon.h"
+#include "status_notifier/status_notifier_icon.h"
 
 #include <cstdlib>
 #include <string>
