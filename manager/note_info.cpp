@@ -27,11 +27,6 @@ wxString PageTime(std::int32_t seconds)
 
 }  // namespace
 
-wxString PathToWx(const std::string& path)
-{
-    return wxString(path.c_str(), *wxConvFileName);
-}
-
 wxString AlarmDescription(const NoteFileHeader& header)
 {
     if (header.alarmTime <= 0)

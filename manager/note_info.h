@@ -11,9 +11,6 @@
 struct NoteEntry;
 struct NoteFileHeader;
 
-/// A file-system name or path as text.
-wxString PathToWx(const std::string& path);
-
 /// "Not set", or "Set at ..." with the repetition when there is one (HTML).
 wxString AlarmDescription(const NoteFileHeader& header);
 

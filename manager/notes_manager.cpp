@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <wx/accel.h>
 #include <wx/dirdlg.h>
@@ -40,7 +39,6 @@
 #include "common/utf16.h"
 #include "manager/core/note_transfer.h"
 #include "manager/icons/manager.xpm"
-#include "manager/note_html.h"
 #include "manager/note_info.h"
 #include "platform/accessible_text.h"
 #include "platform/directory_watch.h"
@@ -48,11 +46,10 @@
 #include "platform/window_place.h"
 #include "wxcommon/colours.h"
 #include "wxcommon/delivered_images.h"
+#include "wxcommon/note_html.h"
 #include "wxcommon/rich_text_body.h"
 #include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
-
-std::string g_reloadChannel;
 
 namespace {
 
@@ -660,7 +657,7 @@ void NotesManager::RequestReload()
     // Handed over without waiting for the reload: a note program that is
     // stopped or still starting must not hold up this window. No note program
     // at all leaves nothing to do.
-    m_reloadPoster->Post(g_reloadChannel);
+    m_reloadPoster->Post(m_reloadChannel);
 }
 
 bool NotesManager::AskYesNo(const wxString& text, const wxString& caption, long style)
@@ -802,9 +799,7 @@ wxString NotesManager::ChooseTargetFolder()
         return folder;
     // The folder is only ever used in full paths; the process's working
     // directory stays where it is. What it takes to enter it is checked all the same.
-    struct stat st {};
-    const std::string path = ToPath(folder);
-    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(path.c_str(), X_OK) != 0) {
+    if (!IsEnterableFolder(ToPath(folder))) {
         wxLogError(_("Unable to locate target folder at\n:%s"), folder);
         return wxString();
     }
@@ -822,25 +817,21 @@ void NotesManager::BackupNotes()
         return;
 
     const wxString folderName = wxGetTranslation("Vellumo") + wxString::FromUTF8(BackupStamp(std::time(nullptr)));
-    const wxString folder = target + "/" + folderName;
-    // Made afresh, private to the user like the notes it holds; a folder of
-    // that name already there (a backup in the same second) is never reused.
-    if (!wxMkdir(folder, 0700)) {
+    std::vector<std::string> sources;
+    for (const NoteEntry* entry : notes)
+        sources.push_back(entry->Path());
+    const BackupReport report = BackupFiles(sources, ToPath(target), ToPath(folderName));
+    if (report.folderError != 0) {
+        // The system's reason first, as the toolkit words it for a directory it cannot make.
+        wxLogSysError(report.folderError, _("Directory '%s' couldn't be created"), PathToWx(report.folder));
         wxLogError(_("Unable to create backup folder '%s' at:\n%s"), folderName, target);
         return;
     }
-    int count = 0;
-    for (const NoteEntry* entry : notes) {
-        const std::string name = entry->fileName;
-        const CopyOutcome copy = CopyToFreeName(entry->Path(), true, ToPath(folder),
-                                                [&name](int k) { return k == 0 ? name : std::string(); });
-        if (copy.status == CopyOutcome::Copied)
-            ++count;
-        else
-            wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(entry->note.title), PathToWx(copy.path));
-    }
-    wxMessageBox(wxString::Format(_("%d Notes backuped successfully"), count), _("Backup Notes"),
-                 wxOK | wxICON_INFORMATION, this);
+    for (const TransferFailure& failure : report.failures)
+        wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(notes[failure.item]->note.title),
+                   PathToWx(failure.path));
+    wxMessageBox(wxString::Format(_("%d Notes backuped successfully"), static_cast<int>(report.written.size())),
+                 _("Backup Notes"), wxOK | wxICON_INFORMATION, this);
 }
 
 void NotesManager::RestoreNotes()
@@ -892,28 +883,29 @@ void NotesManager::ExportNotes()
     // header and are not the body's.
     wxRichTextAttr basicStyle;
     basicStyle.SetFont(m_preview->GetFont());
-    int count = 0;
-    for (const NoteEntry* entry : notes) {
-        std::string bytes;
-        const HtmlResult rendered = NoteBodyToHtml(ToWx(entry->note.body), basicStyle, bytes);
-        if (rendered == HtmlResult::UnreadableBody) {
-            // An empty page would pass for the note: it is reported instead.
-            wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry->Path()));
-            continue;
+    std::vector<std::string> baseNames;
+    for (const NoteEntry* entry : notes)
+        baseNames.push_back(ToPath(ToWx(SafeFileName(entry->note.title))));
+    const TransferReport report = ExportPages(baseNames, ToPath(folder), [&](std::size_t item, std::string& html) {
+        switch (NoteBodyToHtml(ToWx(notes[item]->note.body), basicStyle, html)) {
+        case HtmlResult::Ok:
+            return PageResult::Ok;
+        case HtmlResult::UnreadableBody:
+            return PageResult::BodyUnreadable;
+        case HtmlResult::WriterFailed:
+            break;
         }
-        const std::string base = ToPath(ToWx(SafeFileName(entry->note.title)));
-        std::string written;
-        if (rendered == HtmlResult::Ok &&
-            WriteUnderFreeName(ToPath(folder), [&base](int k) { return ExportFileName(base, k); }, bytes.data(),
-                               bytes.size(), written) == WriteResult::Ok) {
-            ++count;
-        } else {
-            wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(entry->note.title),
-                       PathToWx(ToPath(folder) + "/" + ExportFileName(base, 0)));
-        }
+        return PageResult::Failed;
+    });
+    for (const TransferFailure& failure : report.failures) {
+        const NoteEntry& entry = *notes[failure.item];
+        if (failure.fault == TransferFault::BodyUnreadable)
+            wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+        else
+            wxLogError(_("Backup note '%s' failed") + "\n%s", ToWx(entry.note.title), PathToWx(failure.path));
     }
-    wxMessageBox(wxString::Format(_("%d Notes exported successfully"), count), _("Export Notes"),
-                 wxOK | wxICON_INFORMATION, this);
+    wxMessageBox(wxString::Format(_("%d Notes exported successfully"), static_cast<int>(report.written.size())),
+                 _("Export Notes"), wxOK | wxICON_INFORMATION, this);
 }
 
 wxRichTextPrinting& NotesManager::Printing()

@@ -22,9 +22,6 @@ class wxSplitterWindow;
 class wxStatusBar;
 class wxToolBar;
 
-/// Where the running note program listens for reload requests; set at start.
-extern std::string g_reloadChannel;
-
 enum ManagerId {
     ID_MANAGER_FRAME = 10000,
     ID_MAIN_TOOLBAR = 10001,
@@ -55,6 +52,10 @@ public:
     NotesManager(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
                  long style);
     ~NotesManager() override;
+
+    /// Where the running note program listens for reload requests
+    /// (ReloadChannelPath); the start-up sets it before showing the frame.
+    void SetReloadChannel(const std::string& path) { m_reloadChannel = path; }
 
     /// Lists dir (the notes directory when empty) afresh and focuses the first row.
     void RefreshList(const wxString& dir);
@@ -159,6 +160,7 @@ private:
     wxSize m_initialSize;
     /// Full paths of unreadable files already reported in this run.
     std::unordered_set<std::string> m_reportedUnreadable;
+    std::string m_reloadChannel;
     std::unique_ptr<ReloadPoster> m_reloadPoster;
     /// Follows the notes directory; m_followTimer gathers its changes into one refresh.
     std::unique_ptr<DirectoryWatch> m_notesWatch;

@@ -24,7 +24,7 @@ bool NotesManagerApp::OnInit()
 {
     // The base class's OnInit is not called: the Manager takes no command line.
     SetAppName(VELLUMO_APP_NAME);
-    g_reloadChannel = ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
+    const std::string reloadChannel = ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
 
     wxImage::AddHandler(new wxXPMHandler);
     wxImage::AddHandler(new wxPNGHandler);
@@ -33,6 +33,7 @@ bool NotesManagerApp::OnInit()
 
     auto* frame = new NotesManager(nullptr, ID_MANAGER_FRAME, _("Vellumo Manager"), wxDefaultPosition,
                                    wxSize(600, 450), wxDEFAULT_FRAME_STYLE);
+    frame->SetReloadChannel(reloadChannel);
     frame->Show(true);
     return true;
 }

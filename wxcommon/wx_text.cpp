@@ -1,4 +1,4 @@
-// wxString to and from the UTF-16 code units stored in note files, and stored times as text.
+// wxString to and from the UTF-16 code units stored in note files and file-system paths, and stored times as text.
 #include "wxcommon/wx_text.h"
 
 #include <wx/datetime.h>
@@ -23,6 +23,11 @@ std::string ToPath(const wxString& path)
 {
     const wxScopedCharBuffer buf = path.fn_str();
     return std::string(buf.data(), buf.length());
+}
+
+wxString PathToWx(const std::string& path)
+{
+    return wxString(path.c_str(), *wxConvFileName);
 }
 
 wxString FormatNoteTime(std::int32_t seconds)

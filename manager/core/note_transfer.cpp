@@ -1,7 +1,11 @@
-// Naming and copying rules of the Manager's backup, restore and export, without a window.
+// The Manager's backup, restore and export without a window: naming, copying, and reports of what they did.
 #include "manager/core/note_transfer.h"
 
+#include <cerrno>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/note_file.h"
 #include "common/read_file.h"
@@ -148,6 +152,65 @@ RestoreReport RestoreFolder(const std::string& folder, const std::string& notesD
             report.failures.push_back({name, copy.path});
             break;
         }
+    }
+    return report;
+}
+
+bool IsEnterableFolder(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+BackupReport BackupFiles(const std::vector<std::string>& sources, const std::string& target,
+                         const std::string& folderName)
+{
+    BackupReport report;
+    report.folder = target + "/" + folderName;
+    if (mkdir(report.folder.c_str(), 0700) != 0) {
+        report.folderError = errno;
+        return report;
+    }
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::string& source = sources[i];
+        const std::string name = source.substr(source.rfind('/') + 1);
+        // The folder is new: a name is taken only by a second source of that name, which is not copied over it.
+        const CopyOutcome copy =
+            CopyToFreeName(source, true, report.folder, [&name](int k) { return k == 0 ? name : std::string(); });
+        if (copy.status == CopyOutcome::Copied)
+            report.written.push_back(copy.path);
+        else
+            report.failures.push_back({i,
+                                       copy.status == CopyOutcome::SourceUnreadable ? TransferFault::SourceUnreadable
+                                                                                    : TransferFault::TargetFailed,
+                                       copy.path});
+    }
+    return report;
+}
+
+TransferReport ExportPages(const std::vector<std::string>& baseNames, const std::string& folder,
+                           const PageMaker& makePage)
+{
+    TransferReport report;
+    for (std::size_t i = 0; i < baseNames.size(); ++i) {
+        const std::string& base = baseNames[i];
+        std::string html;
+        const PageResult made = makePage(i, html);
+        if (made == PageResult::BodyUnreadable) {
+            report.failures.push_back({i, TransferFault::BodyUnreadable, std::string()});
+            continue;
+        }
+        const std::string firstName = folder + "/" + ExportFileName(base, 0);
+        if (made != PageResult::Ok) {
+            report.failures.push_back({i, TransferFault::PageFailed, firstName});
+            continue;
+        }
+        std::string name;
+        if (WriteUnderFreeName(folder, [&base](int k) { return ExportFileName(base, k); }, html.data(), html.size(),
+                               name) == WriteResult::Ok)
+            report.written.push_back(folder + "/" + name);
+        else
+            report.failures.push_back({i, TransferFault::TargetFailed, firstName});
     }
     return report;
 }

@@ -1,4 +1,4 @@
-// Naming and copying rules of the Manager's backup, restore and export, without a window.
+// The Manager's backup, restore and export without a window: naming, copying, and reports of what they did.
 #pragma once
 
 #include <cstddef>
@@ -73,3 +73,55 @@ struct RestoreReport {
 /// Copies every note of folder into notesDir, each under its own name or the
 /// first free RestoreName; files that do not read as notes are left out.
 RestoreReport RestoreFolder(const std::string& folder, const std::string& notesDir);
+
+/// Whether path is a folder the process may enter, as a backup or an export
+/// into it needs.
+bool IsEnterableFolder(const std::string& path);
+
+/// Why one item of a backup or an export was not written.
+enum class TransferFault {
+    SourceUnreadable,  ///< the note's file cannot be opened or read
+    TargetFailed,      ///< no new file could be written in the target folder (refused, full, no free name)
+    BodyUnreadable,    ///< the note's body does not read as rich text: an empty page would pass for it
+    PageFailed,        ///< the page could not be made from a body that reads
+};
+
+/// An item a backup or an export could not write.
+struct TransferFailure {
+    std::size_t item = 0;  ///< its index in the list the operation was given
+    TransferFault fault = TransferFault::TargetFailed;
+    /// The path that failed: the source for SourceUnreadable, otherwise the
+    /// first name tried in the target folder; empty for BodyUnreadable.
+    std::string path;
+};
+
+/// What a backup or an export wrote, and what it could not.
+struct TransferReport {
+    std::vector<std::string> written;       ///< paths of the files written, in the order of the items
+    std::vector<TransferFailure> failures;  ///< in the order of the items
+};
+
+/// What a backup did.
+struct BackupReport : TransferReport {
+    std::string folder;   ///< the backup folder, made or tried
+    int folderError = 0;  ///< errno when the folder could not be made (then nothing was copied); 0 when made
+};
+
+/// Makes the folder target/folderName afresh, private to the user (0700),
+/// never reusing one already there (a backup in the same second), and copies
+/// each file of sources into it under its own name, byte for byte; a link
+/// among sources is followed.
+BackupReport BackupFiles(const std::vector<std::string>& sources, const std::string& target,
+                         const std::string& folderName);
+
+/// How the making of one page went.
+enum class PageResult { Ok, BodyUnreadable, Failed };
+
+/// Makes the page of item (an index into the export's list) into html.
+using PageMaker = std::function<PageResult(std::size_t item, std::string& html)>;
+
+/// Writes one page per base name into folder, under the first free
+/// ExportFileName(base, k), never replacing a file. Pages are made one at a
+/// time, as each is written.
+TransferReport ExportPages(const std::vector<std::string>& baseNames, const std::string& folder,
+                           const PageMaker& makePage);

@@ -82,7 +82,7 @@ void ManagerTest::SetUp()
     VellumoTest::SetUp();
     const std::string path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/manager-test-channel";
     m_receiver = std::make_unique<CountingReceiver>(path);
-    g_reloadChannel = path;
+    m_reloadChannel = path;
 }
 
 void ManagerTest::TearDown()
@@ -92,7 +92,6 @@ void ManagerTest::TearDown()
         Pump(50);
         m_manager = nullptr;
     }
-    g_reloadChannel.clear();
     m_receiver.reset();
     VellumoTest::TearDown();
 }
@@ -101,6 +100,7 @@ NotesManager* ManagerTest::StartManager()
 {
     m_manager = new NotesManager(nullptr, ID_MANAGER_FRAME, "Vellumo Manager", wxDefaultPosition, wxSize(600, 450),
                                  wxDEFAULT_FRAME_STYLE);
+    m_manager->SetReloadChannel(m_reloadChannel);
     m_manager->Show(true);
     Pump(100);
     return m_manager;

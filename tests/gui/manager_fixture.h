@@ -84,7 +84,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    /// Builds and shows the Manager as its start-up does; requests go to m_receiver.
+    /// Builds and shows the Manager as its start-up does; requests go to m_reloadChannel.
     NotesManager* StartManager();
     /// Row titles in list order.
     std::vector<wxString> Titles() const;
@@ -100,4 +100,6 @@ protected:
 
     NotesManager* m_manager = nullptr;
     std::unique_ptr<CountingReceiver> m_receiver;
+    /// Where the Manager sends its reload requests: m_receiver's unless a test says otherwise.
+    std::string m_reloadChannel;
 };

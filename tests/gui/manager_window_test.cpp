@@ -207,7 +207,7 @@ TEST_F(ManagerTest, AStoppedNoteProgramNeverHoldsUpTheWindow)
     path.copy(address.sun_path, sizeof address.sun_path - 1);
     ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(listen(listener, 1), 0);
-    g_reloadChannel = path;
+    m_reloadChannel = path;
 
     WriteNote("01", MakeNoteFile("One", "one"));
     NotesManager* manager = StartManager();

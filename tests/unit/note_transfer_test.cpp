@@ -1,8 +1,9 @@
 // The naming and copying rules of the Manager's backup, restore and export.
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-
 #include <fstream>
+#include <tuple>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -84,6 +85,30 @@ bool RunsWithinAddedMemory(rlim_t room, const std::function<bool()>& work)
     if (waitpid(child, &status, 0) != child)
         return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+/// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    return Sorted(names);
+}
+
+using Failure = std::tuple<std::size_t, TransferFault, std::string>;
+
+std::vector<Failure> Failures(const TransferReport& report)
+{
+    std::vector<Failure> failures;
+    for (const TransferFailure& f : report.failures)
+        failures.emplace_back(f.item, f.fault, f.path);
+    return failures;
+}
+
+Bytes AsBytes(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
 }
 
 }  // namespace
@@ -289,4 +314,95 @@ TEST(NoteTransfer, RestoreTakesOnlyFilesThatReadAsNotesAndNeverReplaces)
     EXPECT_TRUE(nowhere.restored.empty());
 
     EXPECT_FALSE(RestoreFolder(backup.File("missing"), notes.Path()).opened);
+}
+
+TEST(NoteTransfer, BackupCopiesIntoAPrivateFolderOfItsOwnAndReportsEachNote)
+{
+    TempDir notes, elsewhere, target;
+    const Bytes a = NoteImage(u"A", u"a");
+    WriteBytes(notes.File("A"), a);
+    WriteBytes(notes.File("B"), {0x01, 0x02});  // copied as it is: a backup does not read notes
+    WriteBytes(elsewhere.File("A"), {0x0E});
+    const std::vector<std::string> sources = {notes.File("A"), notes.File("gone"), notes.File("B"),
+                                              elsewhere.File("A")};
+
+    const BackupReport report = BackupFiles(sources, target.Path(), "Vellumo20260101120000");
+    const std::string folder = target.File("Vellumo20260101120000");
+    EXPECT_EQ(report.folderError, 0);
+    EXPECT_EQ(report.folder, folder);
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(report.written, (std::vector<std::string>{folder + "/A", folder + "/B"}));
+    // A second file of a name already copied is refused, not written over the first.
+    EXPECT_EQ(Failures(report), (std::vector<Failure>{{1, TransferFault::SourceUnreadable, notes.File("gone")},
+                                                      {3, TransferFault::TargetFailed, folder + "/A"}}));
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ReadBytes(folder + "/A"), a);
+    EXPECT_EQ(ReadBytes(folder + "/B"), (Bytes{0x01, 0x02}));
+
+    // A folder that cannot be made is never replaced by one already there:
+    // nothing is copied, and the reason is given.
+    WriteBytes(target.File("plain file"), {0x0F});
+    const struct {
+        const char* what;
+        std::string target;
+        std::string name;
+        int error;
+    } refused[] = {
+        {"a backup in the same second", target.Path(), "Vellumo20260101120000", EEXIST},
+        {"a file of that name", target.Path(), "plain file", EEXIST},
+        {"a target folder that is gone", target.File("gone"), "Vellumo20260101120000", ENOENT},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const BackupReport none = BackupFiles(sources, c.target, c.name);
+        EXPECT_EQ(none.folderError, c.error);
+        EXPECT_EQ(none.folder, c.target + "/" + c.name);
+        EXPECT_TRUE(none.written.empty());
+        EXPECT_TRUE(none.failures.empty());
+    }
+    EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(ReadBytes(folder + "/A"), a);
+    EXPECT_EQ(ReadBytes(target.File("plain file")), Bytes{0x0F});
+}
+
+TEST(NoteTransfer, ExportWritesEachPageUnderAFreeNameAndReportsTheRest)
+{
+    TempDir folder;
+    WriteBytes(folder.File("a b.html"), {0x0A});  // from an earlier export
+    const struct {
+        std::string base;
+        PageResult made;
+    } items[] = {
+        {"a b", PageResult::Ok},
+        {"a b", PageResult::Ok},
+        {"broken", PageResult::BodyUnreadable},
+        {"odd", PageResult::Failed},
+        {"", PageResult::Ok},  // an empty title
+    };
+    std::vector<std::string> bases;
+    for (const auto& item : items)
+        bases.push_back(item.base);
+    const auto page = [](std::size_t item) { return "<p>page " + std::to_string(item) + "</p>"; };
+    const PageMaker makePage = [&](std::size_t item, std::string& html) {
+        html = page(item);
+        return items[item].made;
+    };
+
+    const TransferReport report = ExportPages(bases, folder.Path(), makePage);
+    EXPECT_EQ(report.written,
+              (std::vector<std::string>{folder.File("a b_1.html"), folder.File("a b_2.html"), folder.File(".html")}));
+    EXPECT_EQ(Failures(report), (std::vector<Failure>{{2, TransferFault::BodyUnreadable, ""},
+                                                      {3, TransferFault::PageFailed, folder.File("odd.html")}}));
+    EXPECT_EQ(NamesIn(folder.Path()), (std::vector<std::string>{".html", "a b.html", "a b_1.html", "a b_2.html"}));
+    EXPECT_EQ(ReadBytes(folder.File("a b.html")), Bytes{0x0A});
+    EXPECT_EQ(ReadBytes(folder.File("a b_1.html")), AsBytes(page(0)));
+    EXPECT_EQ(ReadBytes(folder.File("a b_2.html")), AsBytes(page(1)));
+    EXPECT_EQ(ReadBytes(folder.File(".html")), AsBytes(page(4)));
+
+    // Writes that fail: each note reported with the name it tried first.
+    const TransferReport nowhere = ExportPages({"one", "two"}, folder.File("gone"), makePage);
+    EXPECT_TRUE(nowhere.written.empty());
+    EXPECT_EQ(Failures(nowhere),
+              (std::vector<Failure>{{0, TransferFault::TargetFailed, folder.File("gone") + "/one.html"},
+                                    {1, TransferFault::TargetFailed, folder.File("gone") + "/two.html"}}));
 }

@@ -1,5 +1,5 @@
-// A note body as an HTML page, for the Manager's export.
-#include "manager/note_html.h"
+// A note body as an HTML page: what the Manager exports.
+#include "wxcommon/note_html.h"
 
 #include <wx/mstream.h>
 #include <wx/richtext/richtexthtml.h>

@@ -1,4 +1,4 @@
-// A note body as an HTML page, for the Manager's export.
+// A note body as an HTML page: what the Manager exports.
 #pragma once
 
 #include <string>
