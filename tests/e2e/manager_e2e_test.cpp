@@ -266,7 +266,8 @@ TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)
         Click(*tool);
         ASSERT_TRUE(hiddenIs(hidden)) << "hidden " << hidden;
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 12s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took, 12s) << took.count() << " ms";
     // A second Manager opens next to the first.
     const pid_t second = Start(MANAGER);
     EXPECT_TRUE(WaitFor([&] { return Windows(second, "Vellumo Manager").size() == 1; }));
