@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <signal.h>
@@ -34,44 +34,84 @@ const std::string ERROR_BOX = "Vellumo Error";
 
 class ManagerProcessTest : public ProgramTest {
 protected:
-    void SetUp() override { WriteConfig(); }
+    void SetUp() override
+    {
+        WriteConfig();
+        ASSERT_FALSE(m_bus.Address().empty()) << "no session bus";
+    }
 
     void WriteNote(const std::string& name, const std::string& title, int x, int y, std::uint8_t flags = 0)
     {
         ProgramTest::WriteNote(name, NoteBuilder(Utf8ToUtf16(title)).At(x, y).Size(150, 100).Flags(flags));
     }
 
-    pid_t Start(const std::string& program) { return Launch({program}); }
-
-    /// Brings the Manager to the front and lets its activation refresh run, then
-    /// clicks a row (in the date column, clear of notes near the screen's corner).
-    void FocusRow(int row)
+    /// The note program as a desktop starts it; a Manager on the test's session
+    /// bus with its accessibility bridge on, so that its rows and tools are
+    /// found where a screen reader finds them.
+    pid_t Start(const std::string& program)
     {
-        Capture("xdotool windowactivate --sync " + m_manager + " sleep 0.4");
-        const Geometry g = WindowGeometry(m_manager);
-        Click(g.x + g.width - 150, g.y + 98 + 23 * row);
+        if (program != MANAGER)
+            return Launch({program});
+        return Launch({"/usr/bin/env", "-u", "NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS=" + m_bus.Address(), program});
     }
 
-    /// Clicks a tool of the note toolbar: 0 Show/Hide, 1 Reset Position.
-    void ClickNoteTool(int tool)
+    /// Where the Manager shows the object, once it shows it with the states given.
+    std::optional<Geometry> Find(const std::string& role, const std::string& name,
+                                 std::vector<std::string> states = {})
     {
-        const Geometry g = WindowGeometry(m_manager);
-        Click(g.x + g.width - 26, g.y + g.height - 136 + 35 * tool);
+        states.push_back("showing");
+        return AccessiblePlace(m_bus.Address(), m_managerPid, role, name, states);
     }
 
-    void Click(int x, int y)
+    /// Brings the Manager to the front, clicks the row of the note titled title
+    /// and waits until that row is the one selected.
+    void FocusRow(const std::string& title)
     {
-        Capture("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.2 click 1 sleep 0.3");
+        Capture("xdotool windowactivate --sync " + m_manager);
+        ClickRow(title);
+        ASSERT_TRUE(Find("table cell", title, {"selected"})) << title;
     }
 
-    /// Answers the Manager's question box with the given keys.
+    /// Clicks the row of the note titled title, in its title cell.
+    void ClickRow(const std::string& title)
+    {
+        const std::optional<Geometry> cell = Find("table cell", title);
+        ASSERT_TRUE(cell) << title;
+        Click(*cell);
+    }
+
+    /// Clicks a tool of the note toolbar: "Show/Hide", "Reset Position".
+    void ClickNoteTool(const std::string& tool)
+    {
+        const std::optional<Geometry> button = Find("push button", tool);
+        ASSERT_TRUE(button) << tool;
+        Click(*button);
+    }
+
+    /// Clicks the middle of the place. The server takes the move and the click
+    /// in turn, so the pointer is there before the button goes down. (Not
+    /// --sync: xdotool then waits for a move, and there is none when the
+    /// pointer is there already.)
+    static void Click(const Geometry& g)
+    {
+        Capture("xdotool mousemove " + std::to_string(g.x + g.width / 2) + " " +
+                std::to_string(g.y + g.height / 2) + " click 1");
+    }
+
+    /// Answers the Manager's message box with the given keys, once the box has
+    /// the keyboard. (A screen reader knows such a box by its kind, "Error" or
+    /// "Question", rather than by its caption; the Manager shows one at a time.)
     void Answer(const std::string& caption, const std::string& keys)
     {
         std::vector<std::string> boxes;
         ASSERT_TRUE(WaitFor([&] { return !(boxes = Windows(m_managerPid, caption)).empty(); })) << caption;
-        Capture("xdotool windowactivate --sync " + boxes[0] + " sleep 0.3 key --clearmodifiers " + keys);
+        Capture("xdotool windowactivate --sync " + boxes[0]);
+        ASSERT_TRUE(Find("alert", "*", {"active"})) << caption;
+        Capture("xdotool key --clearmodifiers " + keys);
     }
 
+    /// Ends after the programs on it, which TearDown ends.
+    SessionBus m_bus;
     pid_t m_managerPid = -1;
     std::string m_manager;
 };
@@ -89,24 +129,23 @@ TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
     m_managerPid = Start(MANAGER);
     ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
     m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
-    std::this_thread::sleep_for(500ms);
 
     // Show/Hide on Alpha: the note leaves the desktop.
-    FocusRow(0);
-    ClickNoteTool(0);
+    FocusRow("Alpha");
+    ClickNoteTool("Show/Hide");
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Alpha").empty(); }));
     NoteFile alpha;
     ASSERT_TRUE(ReadNote("20260101090000", alpha));
     EXPECT_TRUE(alpha.header.HasFlag(NOTE_FLAG_HIDDEN));
 
     // Show/Hide on Gamma: the hidden note opens.
-    FocusRow(2);
-    ClickNoteTool(0);
+    FocusRow("Gamma");
+    ClickNoteTool("Show/Hide");
     EXPECT_TRUE(WaitFor([&] { return Windows(vellumo, "Gamma").size() == 1; }));
 
     // Reset Position on Beta, answered with the default button (Yes): the note moves.
-    FocusRow(1);
-    ClickNoteTool(1);
+    FocusRow("Beta");
+    ClickNoteTool("Reset Position");
     Answer("Reset Position", "Return");
     EXPECT_TRUE(WaitFor([&] {
         const std::vector<std::string> beta = Windows(vellumo, "Beta");
@@ -114,7 +153,7 @@ TEST_F(ManagerProcessTest, HideShowResetAndDeleteReachTheDesktop)
     }));
 
     // The Delete key on Gamma, confirmed: the note and its file are gone.
-    FocusRow(2);
+    FocusRow("Gamma");
     Capture("xdotool key --clearmodifiers Delete");
     Answer("Delete Notes", "alt+y");
     // The file first: Gamma's window may be away for a moment of the reload
@@ -141,9 +180,9 @@ TEST_F(ManagerProcessTest, ClickOnTheInactiveManagerActsOnTheRowClicked)
     m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
 
     const struct {
-        int row;
+        const char* title;
         const char* file;
-    } clicks[] = {{1, "20260101090001"}, {2, "20260101090002"}};
+    } clicks[] = {{"Beta", "20260101090001"}, {"Gamma", "20260101090002"}};
     for (const auto& c : clicks) {
         // A note has the focus; the user clicks a row of the Manager behind it
         // and at once Show/Hide: the note of that row is hidden, no other.
@@ -151,16 +190,19 @@ TEST_F(ManagerProcessTest, ClickOnTheInactiveManagerActsOnTheRowClicked)
         ASSERT_EQ(alpha.size(), 1u);
         Capture("xdotool windowactivate --sync " + alpha[0]);
         ASSERT_TRUE(WaitFor([&] { return Capture("xdotool getactivewindow").find(alpha[0]) == 0; }));
-        const Geometry g = WindowGeometry(m_manager);
-        Click(g.x + g.width - 150, g.y + 98 + 23 * c.row);
-        ClickNoteTool(0);
+        // Both places are looked up first, so that the two clicks follow each other at once.
+        const std::optional<Geometry> row = Find("table cell", c.title);
+        const std::optional<Geometry> tool = Find("push button", "Show/Hide");
+        ASSERT_TRUE(row && tool) << c.title;
+        Click(*row);
+        Click(*tool);
         EXPECT_TRUE(WaitFor([&] {
             NoteFile note;
             return ReadNote(c.file, note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
-        })) << "row " << c.row;
+        })) << c.title;
         NoteFile first;
         ASSERT_TRUE(ReadNote("20260101090000", first));
-        EXPECT_FALSE(first.header.HasFlag(NOTE_FLAG_HIDDEN)) << "row " << c.row;
+        EXPECT_FALSE(first.header.HasFlag(NOTE_FLAG_HIDDEN)) << c.title;
     }
 }
 
@@ -185,9 +227,8 @@ TEST_F(ManagerProcessTest, UnreadableFileIsReportedOnceAndTheManagerStaysUsable)
         Capture("xdotool windowactivate --sync " + m_manager + " key --clearmodifiers F5");
         EXPECT_TRUE(Windows(m_managerPid, ERROR_BOX).empty()) << "round " << round;
     }
-    const Geometry g = WindowGeometry(m_manager);
-    Click(g.x + g.width - 150, g.y + 98);
-    ClickNoteTool(0);
+    ClickRow("Alone");
+    ClickNoteTool("Show/Hide");
     EXPECT_TRUE(WaitFor([&] {
         NoteFile note;
         return ReadNote("20260101090000", note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
@@ -201,17 +242,32 @@ TEST_F(ManagerProcessTest, ManagerWithoutTheNoteProgramWorksAlone)
     m_managerPid = Start(MANAGER);
     ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
     m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
-    std::this_thread::sleep_for(500ms);
 
+    FocusRow("Alone");
+    const std::optional<Geometry> tool = Find("push button", "Show/Hide");
+    ASSERT_TRUE(tool);
+    const auto hiddenIs = [&](bool hidden) {
+        return WaitFor([&] {
+            NoteFile note;
+            return ReadNote("20260101090000", note) && note.header.HasFlag(NOTE_FLAG_HIDDEN) == hidden;
+        });
+    };
+    Click(*tool);
+    ASSERT_TRUE(hiddenIs(true));
+    // No receiver: nothing waits for an answer. Each change is written, then
+    // the reload asked for; a Manager that waited for an answer nobody gives
+    // would sit out the channel's limit (5 s) before it took the next click.
+    // Three more rounds, each after such a request, take well under a second
+    // each here (a click, a write, a look at the file); their bound leaves
+    // them ten seconds of slack for a loaded machine, and still lies below the
+    // fifteen seconds those waits would add up to.
     const auto start = std::chrono::steady_clock::now();
-    FocusRow(0);
-    ClickNoteTool(0);
-    EXPECT_TRUE(WaitFor([&] {
-        NoteFile note;
-        return ReadNote("20260101090000", note) && note.header.HasFlag(NOTE_FLAG_HIDDEN);
-    }));
-    // No receiver: nothing waits for an answer.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
+    for (const bool hidden : {false, true, false}) {
+        Click(*tool);
+        ASSERT_TRUE(hiddenIs(hidden)) << "hidden " << hidden;
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(took, 12s) << took.count() << " ms";
     // A second Manager opens next to the first.
     const pid_t second = Start(MANAGER);
     EXPECT_TRUE(WaitFor([&] { return Windows(second, "Vellumo Manager").size() == 1; }));
@@ -265,11 +321,14 @@ TEST_F(ManagerProcessTest, BothProgramsOpenTheXDisplayUnderAWaylandSession)
     EXPECT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
 
     // A backend the user chose is kept: this Manager goes to the compositor.
+    // Its frame, which a screen reader finds, shows that it got as far as
+    // opening its window; by then it would have made its windows on the X display.
     backend.Set("wayland");
     const pid_t onWayland = Start(MANAGER);
-    std::this_thread::sleep_for(3s);
+    EXPECT_TRUE(AccessiblePlace(m_bus.Address(), onWayland, "frame", "Vellumo Manager", {"showing"}))
+        << "the Manager opened no window on the compositor";
     EXPECT_EQ(WaitExit(onWayland, 0ms), -1) << "the Manager did not run on the compositor";
-    EXPECT_TRUE(Windows(onWayland, "Vellumo Manager").empty());
+    EXPECT_EQ(Capture("xdotool search --pid " + std::to_string(onWayland) + " 2>/dev/null"), "");
 }
 
 } // namespace

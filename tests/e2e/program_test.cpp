@@ -8,6 +8,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/config_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -71,6 +75,45 @@ Geometry WindowGeometry(const std::string& id)
         std::sscanf(line.c_str(), "  Width: %d", &g.width);
         std::sscanf(line.c_str(), "  Height: %d", &g.height);
     }
+    return g;
+}
+
+SessionBus::SessionBus()
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return;
+    m_pid = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])});
+    close(fds[1]);
+    // The address comes once the bus listens.
+    std::string address;
+    char c;
+    while (m_pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
+        address += c;
+    close(fds[0]);
+    m_address = address;
+}
+
+SessionBus::~SessionBus()
+{
+    if (m_pid > 0) {
+        kill(m_pid, SIGTERM);
+        waitpid(m_pid, nullptr, 0);
+    }
+}
+
+std::optional<Geometry> AccessiblePlace(const std::string& busAddress, pid_t pid, const std::string& role,
+                                        const std::string& name, const std::vector<std::string>& states,
+                                        std::chrono::seconds timeout)
+{
+    std::string command = "DBUS_SESSION_BUS_ADDRESS='" + busAddress + "' /usr/bin/python3 " VELLUMO_SOURCE_DIR
+                          "/tests/e2e/accessible_find.py " + std::to_string(pid) + " " +
+                          std::to_string(timeout.count()) + " '" + role + "' '" + name + "'";
+    for (const std::string& state : states)
+        command += " '" + state + "'";
+    Geometry g;
+    if (std::sscanf(Capture(command).c_str(), "%d %d %d %d", &g.x, &g.y, &g.width, &g.height) != 4)
+        return std::nullopt;
     return g;
 }
 

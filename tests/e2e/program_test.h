@@ -1,6 +1,8 @@
 // The fixture both end-to-end suites build on: a private home, the programs as child processes, their windows seen from outside.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,32 @@ struct Geometry {
 
 /// Where the window is on the screen and its size (xwininfo).
 Geometry WindowGeometry(const std::string& id);
+
+/// A D-Bus session bus of the test's own (dbus-daemon), ended with it. What
+/// it starts on demand (the accessibility bus and its registry) ends with it.
+class SessionBus {
+public:
+    SessionBus();
+    ~SessionBus();
+    SessionBus(const SessionBus&) = delete;
+    SessionBus& operator=(const SessionBus&) = delete;
+
+    /// DBUS_SESSION_BUS_ADDRESS for its clients; empty when it did not start.
+    const std::string& Address() const { return m_address; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_address;
+};
+
+/// Where an object of the accessibility tree (AT-SPI, through the session bus
+/// at busAddress) of process pid is on the screen, found as a screen reader
+/// finds it, by role and name (tests/e2e/accessible_find.py), once it is there
+/// with every one of the states ("showing", "selected"...); nothing when it is
+/// not within timeout.
+std::optional<Geometry> AccessiblePlace(const std::string& busAddress, pid_t pid, const std::string& role,
+                                        const std::string& name, const std::vector<std::string>& states = {},
+                                        std::chrono::seconds timeout = std::chrono::seconds(30));
 
 /// Starts program on a private session bus, with the accessibility bus it
 /// asks for, and returns its accessibility tree as a screen reader reads it

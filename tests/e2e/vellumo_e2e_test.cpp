@@ -52,6 +52,20 @@ protected:
     }
 };
 
+/// Waits until the window manager makes the window the active one.
+bool BecomesActive(const std::string& window)
+{
+    return WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{window}; });
+}
+
+/// The process's menus that are open (visible popup menu windows).
+std::vector<std::string> PopupMenus(pid_t pid)
+{
+    return Lines(Capture("for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
+                         " 2>/dev/null); do xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && "
+                         "echo $w; done"));
+}
+
 TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
 {
     WriteConfig();
@@ -167,12 +181,6 @@ std::map<std::string, std::string> BodiesIn(const std::string& dir)
     return bodies;
 }
 
-/// Waits until the window manager makes the window the active one.
-bool BecomesActive(const std::string& window)
-{
-    return WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{window}; });
-}
-
 // A click on the tray icon makes a note that takes the keyboard at once, even
 // while another note is being typed into, and notes made one after another
 // cascade instead of covering each other.
@@ -237,22 +245,37 @@ TEST_F(VellumoProcessTest, TrayMenuKeepsTheTypingAndWaitsForTheExitQuestion)
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Other").size() == 1 && Windows(pid, "vellumo").size() == 1; }));
     const std::string tray = Windows(pid, "vellumo")[0];
     const std::string typed = Windows(pid, "Typed in")[0];
+    const std::string other = Windows(pid, "Other")[0];
     Capture("xdotool mousemove 400 300 click 1");
     ASSERT_TRUE(BecomesActive(typed));
     Capture("xdotool type --delay 20 'before '");
-    // "Bring to &Front" by its mnemonic.
-    Capture("xdotool mousemove --window " + tray + " 8 8 click 3 sleep 0.5 key f sleep 0.5");
+    // A command of the tray menu by its mnemonic, once the menu is open (it has
+    // the keyboard by then). The menu closes as the command runs.
+    const auto menuCommand = [&](const std::string& key) {
+        Capture("xdotool mousemove --window " + tray + " 8 8 click 3");
+        ASSERT_TRUE(WaitFor([&] { return !PopupMenus(pid).empty(); })) << key;
+        Capture("xdotool key " + key);
+        ASSERT_TRUE(WaitFor([&] { return PopupMenus(pid).empty(); })) << key;
+    };
+    // "Bring to &Front".
+    menuCommand("f");
     EXPECT_TRUE(BecomesActive(typed));
     Capture("xdotool type --delay 20 'after'");
 
     // "E&xit" asks first; a click on the icon meanwhile makes no note.
-    Capture("xdotool mousemove --window " + tray + " 8 8 click 3 sleep 0.5 key x");
+    menuCommand("x");
     std::vector<std::string> question;
     ASSERT_TRUE(WaitFor([&] { return !(question = Windows(pid, "Corvel Vellumo")).empty(); }));
-    Capture("xdotool mousemove --window " + tray + " 8 8 click 1 sleep 1");
-    EXPECT_TRUE(Windows(pid, "Note").empty());
+    // The answer follows the click, so once the question has gone the program
+    // has handled the click. A note it made then would have been shown at once,
+    // and the window manager has put it on screen once it has handled a later
+    // request: the activation of one note after the other (at least one of
+    // them was not active yet, so at least one waits for the window manager).
+    Capture("xdotool mousemove --window " + tray + " 8 8 click 1");
     Capture("xdotool windowactivate --sync " + question[0] + " key --clearmodifiers alt+n");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Corvel Vellumo").empty(); }));
+    Capture("xdotool windowactivate --sync " + other + " windowactivate --sync " + typed);
+    EXPECT_TRUE(Windows(pid, "Note").empty());
     // The program goes on, and the icon works again.
     Capture("xdotool mousemove --window " + tray + " 8 8 click 1");
     EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note").size() == 1; }));
@@ -460,29 +483,14 @@ protected:
     void SetUp() override
     {
         VellumoProcessTest::SetUp();
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const pid_t bus = Spawn({"/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=" + std::to_string(fds[1])});
-        close(fds[1]);
-        std::string address;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n')
-            address += c;
-        close(fds[0]);
-        ASSERT_GT(bus, 0);
-        m_busPid = bus;
-        ASSERT_FALSE(address.empty());
-        m_bus.emplace("DBUS_SESSION_BUS_ADDRESS", address);
+        ASSERT_FALSE(m_bus.Address().empty()) << "no session bus";
+        m_busAddress.emplace("DBUS_SESSION_BUS_ADDRESS", m_bus.Address());
     }
 
     void TearDown() override
     {
         VellumoProcessTest::TearDown();
-        if (m_busPid > 0) {
-            kill(m_busPid, SIGTERM);
-            waitpid(m_busPid, nullptr, 0);
-        }
-        m_bus.reset();
+        m_busAddress.reset();
     }
 
     /// Starts the watcher and host; its log names each item that registers.
@@ -520,8 +528,9 @@ protected:
     }
 
     static inline const std::string HOST = VELLUMO_SOURCE_DIR "/tests/e2e/sni_host.py";
-    pid_t m_busPid = -1;
-    std::optional<ScopedEnv> m_bus;
+    /// Ends after the programs on it, which TearDown ends.
+    SessionBus m_bus;
+    std::optional<ScopedEnv> m_busAddress;
 };
 
 // With a host on the bus the item carries the tray's menu and no tray icon
