@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <wx/app.h>
-#include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,6 +11,7 @@
 #include <wx/stdpaths.h>
 
 #include "common/config_file.h"
+#include "common/data_layout.h"
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
 #include "platform/screen_areas.h"
@@ -23,6 +23,7 @@
 #include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/idle_events.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/user_paths.h"
 #include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
@@ -55,11 +56,11 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
 
     EnsureAppDir(wxString());
-    m_appTemplatesDir = EnsureAppDir("templates");
+    m_appTemplatesDir = EnsureAppDir(TEMPLATES_FOLDER);
     PrepareUserDataDir(ToPath(wxStandardPaths::Get().GetUserDataDir()));
     EnsureUserDir(wxString());
-    m_notesDir = EnsureUserDir("notes");
-    m_userTemplatesDir = EnsureUserDir("templates");
+    m_notesDir = EnsureUserDir(NOTES_FOLDER);
+    m_userTemplatesDir = EnsureUserDir(TEMPLATES_FOLDER);
 
     g_noteFrame = this;
     SetNoteHost(this);
@@ -173,8 +174,8 @@ NoteWidget* NoteFrame::CreateDefaultNote()
 
 void NoteFrame::OpenHelpNotes()
 {
-    const wxString helps = m_appTemplatesDir + "/helps";
-    for (const wxString& name : ListFiles(helps)) {
+    const wxString helps = m_appTemplatesDir + "/" + HELPS_FOLDER;
+    for (const wxString& name : ListNoteFiles(helps)) {
         // A help note is saved under its own name among the user's notes. If
         // the user's copy is there but not open (marked hidden), a fresh copy
         // under a new name leaves it alone.
@@ -203,27 +204,10 @@ NoteWidget* NoteFrame::FindNoteByFileName(const wxString& name) const
     return nullptr;
 }
 
-wxArrayString NoteFrame::ListFiles(const wxString& dir)
-{
-    wxArrayString names;
-    if (!wxDirExists(dir))
-        return names;
-    wxDir listing;
-    {
-        wxLogNull quiet;
-        if (!listing.Open(dir))
-            return names;
-    }
-    wxString name;
-    for (bool more = listing.GetFirst(&name, wxString(), wxDIR_FILES); more; more = listing.GetNext(&name))
-        names.push_back(name);
-    return names;
-}
-
 void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
 {
     // The whole listing is taken first: notes created below must not disturb the walk.
-    for (const wxString& file : ListFiles(dir.empty() ? m_notesDir : dir)) {
+    for (const wxString& file : ListNoteFiles(dir.empty() ? m_notesDir : dir)) {
         if (exclude.Index(file, true) == wxNOT_FOUND)
             CreateNote(dir.empty() ? m_notesDir : dir, file, fromTemplate);
     }
@@ -305,7 +289,7 @@ bool NoteFrame::IsFileNameInUse(const wxString& name) const
 
 wxString NoteFrame::DefaultConfigPath() const
 {
-    return wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + "configs.dat";
+    return wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + CONFIG_FILE;
 }
 
 bool NoteFrame::ReadConfig(const wxString& path)
