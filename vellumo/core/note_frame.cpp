@@ -120,7 +120,7 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
     }
     auto* note = new NoteWidget(this, ID_NOTE, _("Note"), wxDefaultPosition, wxSize(200, 150),
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
-    if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
+    if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LoadResult::Ok)
         return nullptr;
     if (fromTemplate)
         PlaceClearOfOpenNotes(note);
@@ -356,7 +356,7 @@ void NoteFrame::OnClose(wxCloseEvent& event)
     {
         wxLogNull quiet;  // listed together below instead of one box each
         for (NoteWidget* note : m_notes) {
-            if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+            if (note->IsModified() && !note->Save())
                 unsaved.push_back(wxString::Format("\"%s\"  %s", note->GetTitleLabel(), note->GetFilePath()));
         }
     }
@@ -416,7 +416,7 @@ void NoteFrame::SaveAllQuietly()
 void NoteFrame::SaveModifiedNotes()
 {
     for (NoteWidget* note : m_notes) {
-        if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+        if (note->IsModified() && !note->Save())
             wxLogError(_("The note \"%s\" could not be saved; its changes are lost.\n%s"), note->GetTitleLabel(),
                        note->GetFilePath());
     }

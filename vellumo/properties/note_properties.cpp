@@ -573,7 +573,7 @@ void NoteProperties::OnAddTemplate(wxCommandEvent&)
     // The note may have been removed by a reload while the prompt was open.
     if (!NoteIsAlive())
         return;
-    if (m_note->SaveToFile(g_noteFrame->m_userTemplatesDir, name))
+    if (m_note->SaveCopyAs(g_noteFrame->m_userTemplatesDir, name))
         m_templateList->Append(name);
 }
 
