@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <sys/stat.h>
 
+#include "common/data_layout.h"
 #include "common/safe_file.h"
 
 namespace {
@@ -36,10 +37,10 @@ bool MakePrivateDirectories(const std::string& path)
 
 void PrepareUserDataDir(const std::string& dataDir)
 {
-    for (const char* folder : {"notes", "templates"}) {
+    for (const char* folder : {NOTES_FOLDER, TEMPLATES_FOLDER}) {
         const std::string path = dataDir + "/" + folder;
         MakePrivateDirectories(path);
         RemoveAbandonedTemporaries(path);
     }
-    RemoveAbandonedTemporaries(dataDir, "configs.dat");
+    RemoveAbandonedTemporaries(dataDir, CONFIG_FILE);
 }

@@ -9,7 +9,7 @@
 bool MakePrivateDirectories(const std::string& path);
 
 /// What a program does with the user data directory at its start: makes it
-/// and its folders "notes" and "templates" where missing, private to the user,
-/// and removes the temporaries of killed saves from the folders and, for
-/// "configs.dat", from the directory itself.
+/// and its folders NOTES_FOLDER and TEMPLATES_FOLDER (data_layout.h) where
+/// missing, private to the user, and removes the temporaries of killed saves
+/// from the folders and, for CONFIG_FILE, from the directory itself.
 void PrepareUserDataDir(const std::string& dataDir);

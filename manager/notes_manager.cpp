@@ -32,7 +32,7 @@
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 
-
+#include "common/data_layout.h"
 #include "reload/reload_channel.h"
 #include "common/safe_file.h"
 #include "common/user_data_dir.h"
@@ -176,12 +176,12 @@ NotesManager::NotesManager(wxWindow* parent, wxWindowID id, const wxString& titl
         // The program data directory is normally a read-only install location: only read from.
         wxLogNull quiet;
         EnsureDir(dataDir, wxString());
-        m_appTemplatesDir = EnsureDir(dataDir, "templates");
+        m_appTemplatesDir = EnsureDir(dataDir, TEMPLATES_FOLDER);
     }
     PrepareUserDataDir(ToPath(userDir));
     EnsureDir(userDir, wxString());
-    m_notesDir = EnsureDir(userDir, "notes");
-    m_userTemplatesDir = EnsureDir(userDir, "templates");
+    m_notesDir = EnsureDir(userDir, NOTES_FOLDER);
+    m_userTemplatesDir = EnsureDir(userDir, TEMPLATES_FOLDER);
 
     RefreshList(wxString());
 

@@ -1,7 +1,8 @@
-// One wxStandardPaths for both programs: user data under $XDG_DATA_HOME/Vellumo.
+// One wxStandardPaths for both programs: user data under $XDG_DATA_HOME/Vellumo, and the listing of its note folders.
 #pragma once
 
 #include <wx/apptrait.h>
+#include <wx/arrstr.h>
 #include <wx/stdpaths.h>
 
 /// The application name both programs set, so they share one data directory.
@@ -20,3 +21,8 @@ class VellumoAppTraits : public wxGUIAppTraits {
 public:
     wxStandardPaths& GetStandardPaths() override;
 };
+
+/// The notes (or templates) of dir by the one rule of both programs
+/// (ListNoteFiles in common/data_layout.h), in its order; empty when dir is
+/// missing or cannot be opened.
+wxArrayString ListNoteFiles(const wxString& dir);

@@ -6,24 +6,11 @@
 #include <limits>
 #include <utility>
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include "common/stored_time.h"
 
 namespace {
-
-bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
-{
-    if (e->d_type == DT_REG)
-        return true;
-    // Links and file systems that do not report types: ask.
-    if ((e->d_type != DT_LNK || !followLinks) && e->d_type != DT_UNKNOWN)
-        return false;
-    const std::string path = dir + "/" + e->d_name;
-    struct stat st {};
-    return (followLinks ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) == 0 && S_ISREG(st.st_mode);
-}
 
 std::int32_t TimeOf(const NoteEntry& e, int column)
 {
@@ -75,26 +62,6 @@ void SortEntries(NoteEntries& entries, int column)
     default:
         break;
     }
-}
-
-bool ListPlainFiles(const std::string& dir, bool followLinks, std::vector<std::string>& names)
-{
-    DIR* d = opendir(dir.c_str());
-    if (!d)
-        return false;
-    while (const dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        if (IsRegularFile(dir, e, followLinks))
-            names.emplace_back(e->d_name);
-    }
-    closedir(d);
-    return true;
-}
-
-bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names)
-{
-    return ListPlainFiles(dir, true, names);
 }
 
 NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, std::unique_ptr<NoteEntry>& entry)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/alarm_math.h"
+#include "common/data_layout.h"
 #include "common/note_file.h"
 
 /// One listed note: the file it came from and its contents, header kept byte for byte.
@@ -44,14 +45,6 @@ int CompareTitles(const std::u16string& a, const std::u16string& b);
 /// the order they had (the listing order).
 /// An unknown column leaves the order as it is.
 void SortEntries(NoteEntries& entries, int column);
-
-/// The regular, non-hidden files of dir, in the order the directory yields
-/// them; a link to a regular file counts as one only when followLinks is set.
-/// False when the directory cannot be opened.
-bool ListPlainFiles(const std::string& dir, bool followLinks, std::vector<std::string>& names);
-
-/// The files the list shows: ListPlainFiles following links, as the note program's own listing does.
-bool ListNoteFiles(const std::string& dir, std::vector<std::string>& names);
 
 /// Reads dir/name into a new entry (null unless the result is Ok).
 NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, std::unique_ptr<NoteEntry>& entry);

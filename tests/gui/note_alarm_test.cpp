@@ -166,7 +166,7 @@ TEST_F(NoteAlarmTest, RepeatingAlarmMovesOnAndSavingAcknowledgesIt)
     EXPECT_FALSE(m_sounds.empty());
     EXPECT_FALSE(note->IsModified()) << "the alarm does not mark the note changed";
 
-    ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(note->Save());
     EXPECT_FALSE(note->m_alarmDue);
     EXPECT_TRUE(ShowsImages(note, "_alarm"));
     NoteFile saved;

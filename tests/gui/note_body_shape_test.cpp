@@ -168,7 +168,7 @@ TEST_P(NoteBodyShapeTest, TypingAndSavingKeepsTheProgramRunning)
     Pump(20);
     ASSERT_TRUE(note->IsModified());
 
-    ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(note->Save());
     NoteFile saved;
     ASSERT_TRUE(ReadNote(NOTE_NAME, saved));
     wxRichTextBuffer reread;

@@ -144,11 +144,11 @@ TEST_F(NoteBodyTest, SaveWithoutEditorKeepsBodyAndCarriesChangesOver)
     // A window of its own, never shown, so nothing creates its editor behind the test's back.
     auto* note = new NoteWidget(m_frame, 10001, "Note", wxDefaultPosition, wxSize(200, 150),
                                 wxNO_BORDER | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
-    ASSERT_EQ(note->LoadFromFile(NotesDir(), "20260101120000", false), LOAD_OK);
+    ASSERT_EQ(note->LoadFromFile(NotesDir(), "20260101120000", false), LoadResult::Ok);
     ASSERT_FALSE(note->HasBodyControl());
     note->SetForegroundColour(wxColour(0, 0, 200));
     note->MarkModified();
-    ASSERT_TRUE(note->SaveToFile(wxString(), "saved copy"));
+    ASSERT_TRUE(note->SaveCopyAs(NotesDir(), "saved copy"));
     EXPECT_FALSE(note->HasBodyControl());
 
     NoteFile saved;

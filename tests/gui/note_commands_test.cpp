@@ -105,7 +105,7 @@ TEST_F(NoteCommandsTest, FormattingSurvivesSaveAndReload)
     body->SetSelection(12, 30);  // second and third paragraphs
     Command(m_note, ID_NOTE_BULLETS);
     ASSERT_TRUE(m_note->IsModified());
-    ASSERT_TRUE(m_note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(m_note->Save());
 
     NoteWidget* copy = m_frame->CreateNote(NotesDir(), "20260101120000", true);
     ASSERT_NE(copy, nullptr);

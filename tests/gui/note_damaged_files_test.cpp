@@ -54,7 +54,7 @@ TEST_F(VellumoTest, DamagedFilesOpenOrNotAndKeepTheBytesTheProgramCannotRead)
         // A drag and a save keep the stored body byte for byte.
         note->MoveTo(note->GetPlace() + wxPoint(7, 7));
         note->MarkModified();
-        ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+        ASSERT_TRUE(note->Save());
         NoteFile stored;
         const std::string& old = before[entry.name];
         ASSERT_TRUE(ReadNote(wxString::FromUTF8(entry.name), stored));

@@ -1,5 +1,7 @@
 // Start-up: the notes directory becomes note windows, hidden and broken files handled.
+#include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include <wx/richtext/richtextctrl.h>
 
@@ -82,7 +84,7 @@ TEST_F(VellumoTest, DirectoryLoadsAsWindowsWithStoredState)
     // Reading a file is not an edit (checked before the window manager can move anything).
     auto* reread = new NoteWidget(frame, 10001, "Note", wxDefaultPosition, wxSize(200, 150),
                                   wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
-    ASSERT_EQ(reread->LoadFromFile(NotesDir(), "folded note", false), LOAD_OK);
+    ASSERT_EQ(reread->LoadFromFile(NotesDir(), "folded note", false), LoadResult::Ok);
     EXPECT_FALSE(reread->IsModified());
     reread->Destroy();
 
@@ -95,6 +97,56 @@ TEST_F(VellumoTest, DirectoryLoadsAsWindowsWithStoredState)
     std::string bytes;
     ASSERT_TRUE(ReadWholeFile(NotePath("broken"), bytes));
     EXPECT_EQ(bytes, std::string(10, 'x'));
+}
+
+TEST_F(VellumoTest, ALoadedNoteGivesBackTheRecordItWasReadFrom)
+{
+    WriteDefaultConfig();
+    NoteFrame* frame = StartFrame();
+    const auto later = static_cast<std::int32_t>(std::time(nullptr) + 7 * 24 * 3600);
+    const struct {
+        const char* name;
+        std::uint8_t flags;
+        std::int32_t alarm;
+        std::uint8_t repeatCount;
+        std::uint8_t repeatUnit;
+    } cases[] = {
+        {"plain", 0, 0, 0, REPEAT_QUARTER_HOURS},
+        {"folded", NOTE_FLAG_MINIMIZED | NOTE_FLAG_ON_TOP | NOTE_FLAG_CUSTOM_TITLE, later, 3, REPEAT_WEEKS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteFile file = MakeNoteFile(c.name, "first line\nsecond");
+        NoteFileHeader& h = file.header;
+        h.x = 310;
+        h.y = 230;
+        h.width = 270;
+        h.height = 190;
+        h.flags = c.flags;
+        h.opacity = 4;
+        h.alarmTime = c.alarm;
+        h.repeatCount = c.repeatCount;
+        h.repeatUnit = c.repeatUnit;
+        h.paperColour = {200, 230, 255};
+        h.textColour = {10, 20, 30};
+        h.titleColour = {40, 50, 60};
+        h.created = 1700000000;
+        h.modified = 1700000500;
+        WriteNote(c.name, file);
+
+        NoteWidget* note = frame->CreateNote(NotesDir(), c.name, false);
+        ASSERT_NE(note, nullptr);
+        NoteFile record = note->NoteRecordFromWidget();
+        // The lengths are the writer's to set.
+        record.header.titleLength = h.titleLength = 0;
+        record.header.bodyLength = h.bodyLength = 0;
+        std::vector<std::uint8_t> read(NOTE_HEADER_SIZE), given(NOTE_HEADER_SIZE);
+        h.Serialize(read.data());
+        record.header.Serialize(given.data());
+        EXPECT_EQ(given, read);
+        EXPECT_EQ(record.title, file.title);
+        EXPECT_EQ(note->GetBodyText(), "first line\nsecond");
+    }
 }
 
 TEST_F(VellumoTest, EmptyDirectoryRunsWithNoNotes)

@@ -65,7 +65,7 @@ TEST_F(NotePositionTest, HideAllAndShowAllKeepEveryStoredPlace)
     EXPECT_TRUE(PumpUntil([&] { return AllShownWhereStored(frame); }));
     for (NoteWidget* note : frame->m_notes) {
         EXPECT_FALSE(note->IsModified()) << note->GetTitleLabel() << " counts as changed";
-        ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+        ASSERT_TRUE(note->Save());
         NoteFile stored;
         ASSERT_TRUE(ReadNote(note->GetFileName(), stored));
         EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), StoredPlace(note)) << note->GetTitleLabel();
@@ -123,7 +123,7 @@ TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)
 
     EXPECT_TRUE(note->IsModified());
     EXPECT_TRUE(PumpUntil([&] { return ShownAt(note, target); }));
-    ASSERT_TRUE(note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(note->Save());
     NoteFile stored;
     ASSERT_TRUE(ReadNote(note->GetFileName(), stored));
     EXPECT_EQ(wxPoint(stored.header.x, stored.header.y), target);

@@ -215,7 +215,7 @@ TEST_F(NotePropertiesTest, OkAppliesColoursOpacityAndAlarmAndTheNoteSavesThem)
 
     // The note's own saving writes it all.
     ASSERT_TRUE(m_note->IsModified());
-    ASSERT_TRUE(m_note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(m_note->Save());
     NoteFile saved;
     ASSERT_TRUE(ReadNote("20260101120000", saved));
     EXPECT_EQ(saved.header.paperColour.g, 255);

@@ -93,15 +93,15 @@ TEST_F(NoteSavingTest, FailedSaveIsReportedOnceAndRetried)
     const std::string notes = ToPath(NotesDir());
     fs::rename(notes, notes + ".away");
 
-    EXPECT_FALSE(note->SaveToFile(wxString(), wxString()));
-    EXPECT_FALSE(note->SaveToFile(wxString(), wxString()));
+    EXPECT_FALSE(note->Save());
+    EXPECT_FALSE(note->Save());
     EXPECT_TRUE(note->IsModified());
     ASSERT_EQ(m_log->errors.size(), 1u);
     EXPECT_TRUE(m_log->errors[0].Contains("\"Draft\"")) << m_log->errors[0];
     EXPECT_TRUE(m_log->errors[0].Contains(NotesDir() + "/20260101120000")) << m_log->errors[0];
 
     fs::rename(notes + ".away", notes);
-    EXPECT_TRUE(note->SaveToFile(wxString(), wxString()));
+    EXPECT_TRUE(note->Save());
     EXPECT_TRUE(StoredBody().Contains("kept "));
     EXPECT_EQ(m_log->errors.size(), 1u);
 }
@@ -198,7 +198,7 @@ TEST_F(NoteSavingTest, ReloadKeepsUnsavedTypingAndTakesTheManagersChange)
             NoteWidget* kept = m_frame->m_notes[0];
             EXPECT_EQ(kept->GetBody()->GetValue(), "first line unsaved");
             EXPECT_EQ(kept->GetPlace(), wxPoint(c.x, c.y));
-            ASSERT_TRUE(kept->SaveToFile(wxString(), wxString()));
+            ASSERT_TRUE(kept->Save());
             NoteFile stored;
             ASSERT_TRUE(ReadNote("20260101120000", stored));
             EXPECT_TRUE(ToWx(stored.body).Contains("first line unsaved"));
@@ -230,7 +230,7 @@ TEST_F(NoteSavingTest, ReloadLeavesNotesThatHaveNoFileYetAndClosesOnesWhoseFileW
     NoteWidget* blank = m_frame->CreateNote(wxString(), wxString(), true);
     // A new note written once and deleted in the Manager goes like any other.
     NoteWidget* written = m_frame->CreateNote(wxString(), wxString(), true);
-    ASSERT_TRUE(written->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(written->Save());
     // Typing not yet saved, in a help note and in the blank one.
     helps[0]->GetBody()->MoveEnd();
     helps[0]->GetBody()->WriteText(" help typed");
@@ -269,7 +269,7 @@ TEST_F(NoteSavingTest, ReloadLeavesNotesThatHaveNoFileYetAndClosesOnesWhoseFileW
     EXPECT_FALSE(fs::exists(NotePath("20260101120001")));
 
     // The help note's typing is written under its own name.
-    ASSERT_TRUE(helps[0]->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(helps[0]->Save());
     NoteFile help;
     ASSERT_TRUE(ReadNote(helps[0]->GetFileName(), help));
     EXPECT_TRUE(ToWx(help.body).Contains(" help typed"));

@@ -83,7 +83,7 @@ TEST_F(NoteWindowTest, MinimiseShowsTitleStripAndExpandRestores)
 
     // A minimised note saves its expanded height, not the strip's.
     ClickButton(m_note->m_minimizeButton);
-    ASSERT_TRUE(m_note->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(m_note->Save());
     NoteFile saved;
     ASSERT_TRUE(ReadNote(m_note->GetFileName(), saved));
     EXPECT_EQ(saved.header.height, 150);

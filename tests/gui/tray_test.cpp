@@ -1,6 +1,11 @@
 // The notification-area icon: its menu, left click and the delivered templates and help notes.
+#include <algorithm>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <wx/filefn.h>
 #include <wx/menu.h>
 
 #include "tests/gui/gui_fixture.h"
@@ -72,6 +77,24 @@ TEST_F(TrayTest, UserTemplatesAreCappedAtOneHundred)
     EXPECT_EQ(m_icon->m_templatesMenu->FindItem(ID_TRAY_USER_TEMPLATES + 101), nullptr);
 }
 
+TEST_F(TrayTest, UserTemplatesAreTheNoteFilesOfTheirFolderInNameOrder)
+{
+    const wxString dir = m_frame->m_userTemplatesDir;
+    NoteFile file = MakeNoteFile("T");
+    for (const char* name : {"b", "Zeta", "a", ".b.a1B2c3"})
+        ASSERT_EQ(WriteNoteFile(ToPath(dir + "/" + name), file), WriteResult::Ok);
+    ASSERT_TRUE(wxMkdir(dir + "/folder"));
+    ASSERT_EQ(mkfifo(ToPath(dir + "/pipe").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("nowhere", ToPath(dir + "/gone").c_str()), 0);
+
+    std::unique_ptr<wxMenu> menu(m_icon->CreatePopupMenu());
+    std::vector<wxString> labels = Labels(*m_icon->m_templatesMenu);
+    const auto separator = std::find(labels.begin(), labels.end(), "-");
+    ASSERT_NE(separator, labels.end());
+    labels.erase(labels.begin(), separator + 1);
+    EXPECT_EQ(labels, (std::vector<wxString>{"Zeta", "a", "b"}));
+}
+
 TEST_F(TrayTest, TemplateCommandOpensThatTemplate)
 {
     std::unique_ptr<wxMenu> menu(m_icon->CreatePopupMenu());
@@ -106,7 +129,7 @@ TEST_F(TrayTest, HelpAgainBringsTheOpenHelpNoteForwardAndNeverOverwritesTheUsers
     const wxString name = help->GetFileName();
     const wxString title = help->GetTitleLabel();
     help->GetBody()->SetValue("my own words");
-    ASSERT_TRUE(help->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(help->Save());
 
     // A second Help makes no second window on the same file.
     Command(ID_TRAY_HELP);
@@ -129,7 +152,7 @@ TEST_F(TrayTest, HelpAgainBringsTheOpenHelpNoteForwardAndNeverOverwritesTheUsers
     ASSERT_NE(fresh, nullptr);
     EXPECT_TRUE(fresh->GetFileName().empty());
     fresh->MarkModified();
-    ASSERT_TRUE(fresh->SaveToFile(wxString(), wxString()));
+    ASSERT_TRUE(fresh->Save());
     NoteFile after;
     ASSERT_TRUE(ReadNote(name, after));
     EXPECT_EQ(after.body, before.body);

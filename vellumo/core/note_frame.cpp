@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include <wx/app.h>
-#include <wx/dir.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -12,6 +11,7 @@
 #include <wx/stdpaths.h>
 
 #include "common/config_file.h"
+#include "common/data_layout.h"
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
 #include "platform/screen_areas.h"
@@ -23,6 +23,7 @@
 #include "vellumo/note/dialog_focus.h"
 #include "vellumo/note/idle_events.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/user_paths.h"
 #include "wxcommon/write_failure.h"
 #include "wxcommon/wx_text.h"
 
@@ -50,11 +51,11 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
     wxFrame::Create(parent, id, title, pos, size, style, "frame");
 
     EnsureAppDir(wxString());
-    m_appTemplatesDir = EnsureAppDir("templates");
+    m_appTemplatesDir = EnsureAppDir(TEMPLATES_FOLDER);
     PrepareUserDataDir(ToPath(wxStandardPaths::Get().GetUserDataDir()));
     EnsureUserDir(wxString());
-    m_notesDir = EnsureUserDir("notes");
-    m_userTemplatesDir = EnsureUserDir("templates");
+    m_notesDir = EnsureUserDir(NOTES_FOLDER);
+    m_userTemplatesDir = EnsureUserDir(TEMPLATES_FOLDER);
 
     g_noteFrame = this;
     SetNoteHost(this);
@@ -113,7 +114,7 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
     }
     auto* note = new NoteWidget(this, ID_NOTE, _("Note"), wxDefaultPosition, wxSize(200, 150),
                                 wxBORDER_NONE | wxFRAME_FLOAT_ON_PARENT | wxFRAME_NO_TASKBAR);
-    if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LOAD_OK)
+    if (!name.empty() && note->LoadFromFile(dir, name, fromTemplate) != LoadResult::Ok)
         return nullptr;
     if (fromTemplate)
         PlaceClearOfOpenNotes(note);
@@ -167,8 +168,8 @@ NoteWidget* NoteFrame::CreateDefaultNote()
 
 void NoteFrame::OpenHelpNotes()
 {
-    const wxString helps = m_appTemplatesDir + "/helps";
-    for (const wxString& name : ListFiles(helps)) {
+    const wxString helps = m_appTemplatesDir + "/" + HELPS_FOLDER;
+    for (const wxString& name : ListNoteFiles(helps)) {
         // A help note is saved under its own name among the user's notes. If
         // the user's copy is there but not open (marked hidden), a fresh copy
         // under a new name leaves it alone.
@@ -197,27 +198,10 @@ NoteWidget* NoteFrame::FindNoteByFileName(const wxString& name) const
     return nullptr;
 }
 
-wxArrayString NoteFrame::ListFiles(const wxString& dir)
-{
-    wxArrayString names;
-    if (!wxDirExists(dir))
-        return names;
-    wxDir listing;
-    {
-        wxLogNull quiet;
-        if (!listing.Open(dir))
-            return names;
-    }
-    wxString name;
-    for (bool more = listing.GetFirst(&name, wxString(), wxDIR_FILES); more; more = listing.GetNext(&name))
-        names.push_back(name);
-    return names;
-}
-
 void NoteFrame::LoadNotes(const wxString& dir, bool fromTemplate, const wxArrayString& exclude)
 {
     // The whole listing is taken first: notes created below must not disturb the walk.
-    for (const wxString& file : ListFiles(dir.empty() ? m_notesDir : dir)) {
+    for (const wxString& file : ListNoteFiles(dir.empty() ? m_notesDir : dir)) {
         if (exclude.Index(file, true) == wxNOT_FOUND)
             CreateNote(dir.empty() ? m_notesDir : dir, file, fromTemplate);
     }
@@ -299,7 +283,7 @@ bool NoteFrame::IsFileNameInUse(const wxString& name) const
 
 wxString NoteFrame::DefaultConfigPath() const
 {
-    return wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + "configs.dat";
+    return wxStandardPaths::Get().GetUserDataDir() + wxFileName::GetPathSeparator() + CONFIG_FILE;
 }
 
 bool NoteFrame::ReadConfig(const wxString& path)
@@ -366,7 +350,7 @@ void NoteFrame::OnClose(wxCloseEvent& event)
     {
         wxLogNull quiet;  // listed together below instead of one box each
         for (NoteWidget* note : m_notes) {
-            if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+            if (note->IsModified() && !note->Save())
                 unsaved.push_back(wxString::Format("\"%s\"  %s", note->GetTitleLabel(), note->GetFilePath()));
         }
     }
@@ -426,7 +410,7 @@ void NoteFrame::SaveAllQuietly()
 void NoteFrame::SaveModifiedNotes()
 {
     for (NoteWidget* note : m_notes) {
-        if (note->IsModified() && !note->SaveToFile(wxString(), wxString()))
+        if (note->IsModified() && !note->Save())
             wxLogError(_("The note \"%s\" could not be saved; its changes are lost.\n%s"), note->GetTitleLabel(),
                        note->GetFilePath());
     }

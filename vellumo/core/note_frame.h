@@ -106,8 +106,6 @@ private:
     /// that notes opened one after another cascade instead of stacking up.
     void PlaceClearOfOpenNotes(NoteWidget* note) const;
     void DropAlarmsWhenEmpty();
-    /// Regular, non-hidden files of a directory, listed before anything is created.
-    static wxArrayString ListFiles(const wxString& dir);
 
     /// Files whose problem was already reported this run.
     std::set<wxString> m_reportedFiles;

@@ -15,7 +15,7 @@ void NoteFrame::ReloadFromDisk()
         if (note->IsBeingDeleted())
             continue;
         const wxString name = note->GetFileName();
-        if (note->ReloadFromFile() < LOAD_MISSING)
+        if (FileWasRead(note->ReloadFromFile()))
             kept.push_back(name);
     }
     LoadNotes(m_notesDir, false, kept);

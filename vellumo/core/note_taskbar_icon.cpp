@@ -3,16 +3,17 @@
 
 #include <functional>
 
-#include <wx/dir.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/stdpaths.h>
 
+#include "common/data_layout.h"
 #include "platform/directory_watch.h"
 #include "status_notifier/status_notifier_icon.h"
 #include "vellumo/core/note_frame.h"
+#include "wxcommon/user_paths.h"
 #include "wxcommon/wx_text.h"
 
 namespace {
@@ -161,18 +162,10 @@ void NoteTaskBarIcon::OnPublishedCommand(int id)
 
 bool NoteTaskBarIcon::AppendTemplates(wxMenu* menu, int firstId, const wxString& directory)
 {
-    if (!wxDirExists(directory))
-        return false;
-    wxDir dir;
-    {
-        wxLogNull quiet;
-        if (!dir.Open(directory))
-            return false;
-    }
     int count = 0;
-    wxString name;
-    for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES); more && count < MAX_TEMPLATE_ITEMS;
-         more = dir.GetNext(&name)) {
+    for (const wxString& name : ListNoteFiles(directory)) {
+        if (count == MAX_TEMPLATE_ITEMS)
+            break;
         ++count;
         menu->Append(firstId + count, name);
     }
@@ -217,7 +210,7 @@ void NoteTaskBarIcon::OnMenuCommand(wxCommandEvent& event)
         m_frame->Close(false);
         break;
     case ID_TRAY_ABOUT:
-        m_frame->CreateNote(m_frame->m_appTemplatesDir + "/helps", "About", true);
+        m_frame->CreateNote(m_frame->m_appTemplatesDir + "/" + HELPS_FOLDER, "About", true);
         break;
     case ID_TRAY_HELP:
         m_frame->OpenHelpNotes();

@@ -182,7 +182,7 @@ void NoteWidget::MarkHidden()
     if (answer != wxYES)
         return;
     m_hidden = true;
-    SaveToFile(wxString(), wxString());
+    Save();
     Close(false);
 }
 

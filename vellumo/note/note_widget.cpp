@@ -449,7 +449,7 @@ void NoteWidget::OnAutosaveTimer(wxTimerEvent&)
     // the next change starts a new wait.
     m_autosave.Reset();
     if (IsModified() && !IsBeingDeleted())
-        SaveToFile(wxString(), wxString());
+        Save();
 }
 
 void NoteWidget::OnBodyChanged(wxEvent& event)
@@ -541,12 +541,12 @@ wxString NoteWidget::MakeFileName()
     return wxString::FromUTF8(name);
 }
 
-int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate)
+LoadResult NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate)
 {
     const wxString path = dir.empty() ? JoinPath(NotesDir(), m_fileName) : JoinPath(dir, name);
     if ((dir.empty() && m_fileName.empty()) || !wxFileName::FileExists(path)) {
         Destroy();
-        return LOAD_MISSING;
+        return LoadResult::Missing;
     }
 
     NoteFile file;
@@ -558,21 +558,43 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
         if (FirstReportOf(path))
             wxLogError(_("Cannot open the note file at:\n%s"), path);
         Destroy();
-        return LOAD_UNREADABLE;
+        return LoadResult::Unreadable;
     case NoteReadResult::CannotRead:
         if (FirstReportOf(path))
             wxLogError(_("Error reading data file at:\n%s"), path);
         Destroy();
-        return LOAD_UNREADABLE;
+        return LoadResult::Unreadable;
     }
 
-    const NoteFileHeader& h = file.header;
-    if (h.HasFlag(NOTE_FLAG_HIDDEN)) {
+    if (file.header.HasFlag(NOTE_FLAG_HIDDEN)) {
         m_hidden = true;
         Close(false);
-        return LOAD_HIDDEN;
+        return LoadResult::Hidden;
     }
 
+    if (!ApplyNoteRecord(file, fromTemplate)) {
+        if (FirstReportOf(path))
+            wxLogError(_("The text of the note \"%s\" cannot be read. The note is read-only, and its file keeps "
+                         "the text exactly as it is:\n%s"),
+                       GetTitleLabel(), path);
+    } else if (NoteHost* host = GetNoteHost()) {
+        host->ForgetReportOf(path);
+    }
+
+    if (!fromTemplate) {
+        if (!name.empty())
+            m_fileName = name;
+        // A help note is read from the delivered files: its own file is
+        // written at its first save.
+        m_hasFile = dir.empty() || dir == NotesDir();
+    }
+    DiscardEdits();
+    return LoadResult::Ok;
+}
+
+bool NoteWidget::ApplyNoteRecord(const NoteFile& record, bool fromTemplate)
+{
+    const NoteFileHeader& h = record.header;
     m_expandedWidth = h.width;
     m_expandedHeight = h.height;
     m_customTitle = h.HasFlag(NOTE_FLAG_CUSTOM_TITLE);
@@ -594,17 +616,11 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     SetForegroundColour(ToWxColour(h.textColour));
     SetTitleColour(ToWxColour(h.titleColour));
 
-    SetTitleLabel(ToWx(file.title));
+    SetTitleLabel(ToWx(record.title));
     m_content->ClearUnreadable();
-    if (!SetBodyXml(ToWx(file.body))) {
-        ShowUnreadableBody(file.body);
-        if (FirstReportOf(path))
-            wxLogError(_("The text of the note \"%s\" cannot be read. The note is read-only, and its file keeps "
-                         "the text exactly as it is:\n%s"),
-                       GetTitleLabel(), path);
-    } else if (host) {
-        host->ForgetReportOf(path);
-    }
+    const bool bodyRead = SetBodyXml(ToWx(record.body));
+    if (!bodyRead)
+        ShowUnreadableBody(record.body);
 
     RearmRepeatingAlarm();
     if (m_repeatCount > 0)
@@ -614,14 +630,8 @@ int NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, bool fro
     if (!fromTemplate) {
         m_created = h.created;
         ShowModifiedTime(h.modified);
-        if (!name.empty())
-            m_fileName = name;
-        // A help note is read from the delivered files: its own file is
-        // written at its first save.
-        m_hasFile = dir.empty() || dir == NotesDir();
     }
-    DiscardEdits();
-    return LOAD_OK;
+    return bodyRead;
 }
 
 wxString NoteWidget::GetBodyText() const
@@ -629,39 +639,40 @@ wxString NoteWidget::GetBodyText() const
     return m_content->GetText();
 }
 
-int NoteWidget::ReloadFromFile()
+LoadResult NoteWidget::ReloadFromFile()
 {
     // A note never written (new, or a help note) is not among the Manager's
     // notes: nothing on disk can have changed for it.
     if (!m_hasFile)
-        return LOAD_OK;
+        return LoadResult::Ok;
     if (!IsModified())
         return LoadFromFile(wxString(), wxString(), false);
     const wxString path = GetFilePath();
     if (!wxFileName::FileExists(path)) {
         // Deleted by the user in the Manager: that decision stands.
         Destroy();
-        return LOAD_MISSING;
+        return LoadResult::Missing;
     }
     NoteFile file;
     if (ReadNoteFile(ToPath(path), file) != NoteReadResult::Ok)
-        return LOAD_OK;  // the edits here are the note now; the next save writes them
+        return LoadResult::Ok;  // the edits here are the note now; the next save writes them
     const NoteFileHeader& h = file.header;
     if (h.HasFlag(NOTE_FLAG_HIDDEN)) {
         // Written with the edits and the hidden mark as it closes.
         m_hidden = true;
         Close(false);
-        return LOAD_HIDDEN;
+        return LoadResult::Hidden;
     }
     if (wxPoint(h.x, h.y) != GetStoredPlace()) {
         MoveTo(wxPoint(h.x, h.y));
         KeepWithinReach();
     }
-    return LOAD_OK;
+    return LoadResult::Ok;
 }
 
-void NoteWidget::FillNoteFile(NoteFile& file) const
+NoteFile NoteWidget::NoteRecordFromWidget() const
 {
+    NoteFile file;
     NoteFileHeader& h = file.header;
     const wxPoint stored = GetStoredPlace();
     h.x = stored.x;
@@ -682,11 +693,24 @@ void NoteWidget::FillNoteFile(NoteFile& file) const
     h.modified = m_modified;
     file.title = FromWx(GetTitleLabel());
     file.body = m_content->IsUnreadable() ? m_content->KeptBody() : FromWx(GetBodyXml());
+    return file;
 }
 
 wxString NoteWidget::GetFilePath() const
 {
     return JoinPath(NotesDir(), m_fileName);
+}
+
+bool NoteWidget::Save()
+{
+    return SaveToFile(wxString(), wxString());
+}
+
+bool NoteWidget::SaveCopyAs(const wxString& dir, const wxString& name)
+{
+    // Empty names would mean the note's own file.
+    wxCHECK_MSG(!dir.empty() && !name.empty(), false, "a copy needs a folder and a name");
+    return SaveToFile(dir, name);
 }
 
 bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
@@ -702,8 +726,7 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
 
     const std::int32_t previousModified = m_modified;
     m_modified = Now32();
-    NoteFile file;
-    FillNoteFile(file);
+    NoteFile file = NoteRecordFromWidget();
 
     const WriteResult result = WriteNoteFile(ToPath(path), file);
     if (result != WriteResult::Ok) {
@@ -733,7 +756,7 @@ void NoteWidget::OnClose(wxCloseEvent& event)
 {
     // A note whose changes cannot be written stays open when it may, so that
     // nothing typed is thrown away without the user's word.
-    if (IsModified() && !SaveToFile(wxString(), wxString()) && event.CanVeto()) {
+    if (IsModified() && !Save() && event.CanVeto()) {
         event.Veto();
         return;
     }
@@ -898,7 +921,7 @@ void NoteWidget::OnActivate(wxActivateEvent& event)
             ShowButtons(false);
         SetOpacity(m_opacity, false);
         if (IsModified())
-            SaveToFile(wxString(), wxString());
+            Save();
     }
     event.Skip();
 }

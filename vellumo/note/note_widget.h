@@ -14,20 +14,27 @@
 #include <wx/timer.h>
 
 #include "common/autosave_schedule.h"
+#include "common/note_file.h"
 #include "vellumo/note/note_body.h"
 
 class wxMenu;
 class wxAlarmEvent;
 class wxSizeGrip;
-struct NoteFile;
 
-/// Results of NoteWidget::LoadFromFile.
-enum {
-    LOAD_OK = 0,
-    LOAD_HIDDEN = 1,
-    LOAD_MISSING = 10,
-    LOAD_UNREADABLE = 11,
+/// Results of NoteWidget::LoadFromFile. On any result but Ok the window is
+/// gone or going (closed or destroyed) and must not be shown or registered.
+enum class LoadResult {
+    Ok = 0,
+    Hidden = 1,       ///< the file carries the hidden mark: the note closed
+    Missing = 10,     ///< no regular file there
+    Unreadable = 11,  ///< the file cannot be opened or is not a note
 };
+
+/// True when the load found its file and could read it, hidden or not.
+constexpr bool FileWasRead(LoadResult result)
+{
+    return result == LoadResult::Ok || result == LoadResult::Hidden;
+}
 
 /// Height of a minimised note: the title row alone.
 constexpr int NOTE_MINIMIZED_HEIGHT = 21;
@@ -144,16 +151,26 @@ public:
     /// A due repeating alarm moves on to its first occurrence the scheduler accepts.
     void RearmRepeatingAlarm();
 
-    int LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate);
+    /// Reads dir/name into the note; an empty dir reads the note's own file
+    /// (its m_fileName in the notes directory). A template (fromTemplate) gives
+    /// the note its look, text and alarm but not its file name or times.
+    LoadResult LoadFromFile(const wxString& dir, const wxString& name, bool fromTemplate);
     /// Brings the note in line with its file after another program changed it.
     /// A note with unsaved edits keeps them and takes only what the other
     /// program changes: the file's removal, the hidden mark and the position.
-    /// A note that has no file yet is left as it is. Returns a LOAD_ code as
-    /// LoadFromFile does.
-    int ReloadFromFile();
-    /// Writes the note; a failure is reported (once until a save succeeds) and
-    /// the note stays modified, so a later save tries again.
-    bool SaveToFile(const wxString& dir, const wxString& name);
+    /// A note that has no file yet is left as it is. Returns what LoadFromFile
+    /// would.
+    LoadResult ReloadFromFile();
+    /// Writes the note to its own file in the notes directory, named by
+    /// MakeFileName() at the first save. A failure is reported (once until a
+    /// save succeeds) and the note stays modified, so a later save tries again.
+    bool Save();
+    /// Writes the note as dir/name (a template, say); the note keeps its own
+    /// file and name, and counts as saved on success. Failures as Save().
+    bool SaveCopyAs(const wxString& dir, const wxString& name);
+    /// The note's file image: every header field from the window's state, the
+    /// title and the body; the lengths are set when it is written.
+    NoteFile NoteRecordFromWidget() const;
     /// Where the note is written: its file in the notes directory.
     wxString GetFilePath() const;
     /// A new file name in the notes directory: the 14-digit local time, made unique.
@@ -314,8 +331,15 @@ private:
     void OnSize(wxSizeEvent& event);
     void InstallAccelerators();
     void ShowButtons(bool show);
-    /// Fills a file image from the window's state (everything but the lengths).
-    void FillNoteFile(NoteFile& file) const;
+    /// Writes the note as dir/name, an empty dir being the notes directory and
+    /// an empty name the note's own file (Save, SaveCopyAs).
+    bool SaveToFile(const wxString& dir, const wxString& name);
+    /// Gives the window what a file image holds, in the order the fields
+    /// depend on each other; the created and modified times only when the
+    /// file is the note's own (not fromTemplate). The inverse of
+    /// NoteRecordFromWidget. False when the body cannot be read: it is then
+    /// shown read-only and kept as it was.
+    bool ApplyNoteRecord(const NoteFile& record, bool fromTemplate);
 
     /// The body's text, painted by the note until its control (m_body) is made.
     std::unique_ptr<NoteBody> m_content;

@@ -12,7 +12,6 @@
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
 #include <wx/dcmemory.h>
-#include <wx/dir.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/html/htmlwin.h>
@@ -33,6 +32,7 @@
 #include "common/template_names.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/user_paths.h"
 #include "wxcommon/wx_text.h"
 
 namespace {
@@ -282,16 +282,9 @@ void NoteProperties::CreateControls()
 
 void NoteProperties::FillLists()
 {
-    if (g_noteFrame) {
-        wxDir dir;
-        // Opened quietly: a missing directory leaves the list empty without a message.
-        wxLogNull quiet;
-        if (wxDirExists(g_noteFrame->m_userTemplatesDir) && dir.Open(g_noteFrame->m_userTemplatesDir)) {
-            wxString name;
-            for (bool more = dir.GetFirst(&name, wxString(), wxDIR_FILES); more; more = dir.GetNext(&name))
-                m_templateList->Append(name);
-        }
-    }
+    // A missing directory leaves the list empty without a message.
+    if (g_noteFrame)
+        m_templateList->Append(ListNoteFiles(g_noteFrame->m_userTemplatesDir));
 
     m_alarmHour->Append("0 AM - Midnight");
     for (int hour = 1; hour < 12; ++hour)
@@ -580,7 +573,7 @@ void NoteProperties::OnAddTemplate(wxCommandEvent&)
     // The note may have been removed by a reload while the prompt was open.
     if (!NoteIsAlive())
         return;
-    if (m_note->SaveToFile(g_noteFrame->m_userTemplatesDir, name))
+    if (m_note->SaveCopyAs(g_noteFrame->m_userTemplatesDir, name))
         m_templateList->Append(name);
 }
 
