@@ -10,7 +10,7 @@ run_packages=(
     libayatana-appindicator3-dev
 )
 test_packages=(
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev libcap-dev
     clang libclang-rt-14-dev
     libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick weston
     dpkg-dev file lintian appstream librsvg2-bin ccache

@@ -36,15 +36,26 @@ std::string ReadBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : m_path(path)
+namespace {
+
+/// Takes the write permission from path and gives its permissions before.
+std::filesystem::perms TakeWritePermission(const std::string& path)
 {
-    m_frozen = std::system(("chattr +i '" + path + "' 2>/dev/null").c_str()) == 0;
+    namespace fs = std::filesystem;
+    const fs::perms before = fs::status(path).permissions();
+    fs::permissions(path, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    return before;
 }
+
+}  // namespace
+
+ReadOnlyFolder::ReadOnlyFolder(const std::string& path) : m_path(path), m_perms(TakeWritePermission(path)) {}
 
 ReadOnlyFolder::~ReadOnlyFolder()
 {
-    if (m_frozen)
-        std::system(("chattr -i '" + m_path + "'").c_str());
+    std::error_code gone;  // a test may have removed the folder
+    std::filesystem::permissions(m_path, m_perms, gone);
 }
 
 CountingReceiver::CountingReceiver(const std::string& path)

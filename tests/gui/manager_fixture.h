@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include <wx/modalhook.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/support/file_modes.h"
 
 class NotesManager;
 
@@ -49,18 +51,20 @@ private:
 /// The whole content of a file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
 
-/// Makes a folder refuse new files, also for root (the immutable attribute).
+/// Makes a folder refuse new entries while it lives, also for root and on any
+/// file system: the folder loses its write permission, and the calling thread
+/// is held to file modes (FileModesEnforced).
 class ReadOnlyFolder {
 public:
     explicit ReadOnlyFolder(const std::string& path);
     ~ReadOnlyFolder();
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
-    bool Frozen() const { return m_frozen; }
 
 private:
     std::string m_path;
-    bool m_frozen = false;
+    std::filesystem::perms m_perms;
+    FileModesEnforced m_modes;
 };
 
 /// A reload receiver on a thread of its own, counting the Manager's requests:

@@ -558,8 +558,6 @@ TEST_F(ManagerTest, WritesThatFailAreReportedAndShowNoChange)
 
     {
         ReadOnlyFolder frozen(ToPath(NotesDir()));
-        if (!frozen.Frozen())
-            GTEST_SKIP() << "the file system cannot make the notes folder read-only";
         QuestionHook yes(wxID_YES);
         for (int id : {ID_SHOW_HIDE, ID_RESET_POSITION}) {
             m_log->errors.clear();

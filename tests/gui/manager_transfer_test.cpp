@@ -271,14 +271,12 @@ TEST_F(ManagerTransferTest, BackupReportsWhatItCannotDoAndCountsOnlyWhatItWrote)
     const std::string frozen = Folder("frozen");
     {
         ReadOnlyFolder readOnly(frozen);
-        if (readOnly.Frozen()) {
-            m_log->errors.clear();
-            QuestionHook hook(wxID_YES, wxString::FromUTF8(frozen));
-            Command(ID_BACKUP);
-            EXPECT_TRUE(hook.questions.empty());
-            ASSERT_FALSE(m_log->errors.empty());
-            EXPECT_TRUE(m_log->errors.back().StartsWith("Unable to create backup folder"));
-        }
+        m_log->errors.clear();
+        QuestionHook hook(wxID_YES, wxString::FromUTF8(frozen));
+        Command(ID_BACKUP);
+        EXPECT_TRUE(hook.questions.empty());
+        ASSERT_FALSE(m_log->errors.empty());
+        EXPECT_TRUE(m_log->errors.back().StartsWith("Unable to create backup folder"));
     }
 
     // A note gone since it was listed: reported with its path, not counted, the others copied.
@@ -400,8 +398,6 @@ TEST_F(ManagerTransferTest, RestoreReportsFoldersItCannotReadOrWriteTo)
 
     // A notes directory that takes nothing new: each file reported with its path, none counted.
     ReadOnlyFolder readOnly(ToPath(NotesDir()));
-    if (!readOnly.Frozen())
-        GTEST_SKIP() << "no immutable attribute here";
     m_log->errors.clear();
     {
         QuestionHook yes(wxID_YES, wxString::FromUTF8(backup));
@@ -567,8 +563,6 @@ TEST_F(ManagerTransferTest, ExportReportsUnreadableBodiesAndUnwritableFolders)
 
     const std::string frozen = Folder("frozen");
     ReadOnlyFolder readOnly(frozen);
-    if (!readOnly.Frozen())
-        GTEST_SKIP() << "no immutable attribute here";
     m_log->errors.clear();
     Select({static_cast<long>(FindRow("Good"))});
     {

@@ -88,15 +88,6 @@ void WriteFile(const std::string& path, const Bytes& bytes)
     close(fd);
 }
 
-bool CanOpenForReading(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
-
 }  // namespace
 
 std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
@@ -186,7 +177,6 @@ std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir)
     WriteFile(unreadable, validBytes);
     if (chmod(unreadable.c_str(), 0) != 0)
         Fail("unreadable");
-    const bool readable = CanOpenForReading(unreadable);
-    notes.push_back({"unreadable", readable, readable});
+    notes.push_back({"unreadable", false, false});
     return notes;
 }

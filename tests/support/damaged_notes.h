@@ -16,6 +16,6 @@ struct DamagedNote {
 /// It holds one valid note, "valid", that the rest are made from: truncations
 /// at every offset of the header, bad text lengths, unpaired UTF-16 surrogates,
 /// bad and hostile body XML, and things that are no regular file (a directory,
-/// a FIFO, symbolic links, a file of mode 000). Whether the mode 000 file is
-/// readable is tried, not assumed: root reads it.
+/// a FIFO, symbolic links, a file of mode 000). The mode 000 file counts as
+/// unreadable: read the corpus under FileModesEnforced, or root reads it.
 std::vector<DamagedNote> WriteDamagedNotes(const std::string& dir);

@@ -12,6 +12,7 @@
 #include "manager/core/note_list.h"
 #include "test_files.h"
 #include "tests/support/damaged_notes.h"
+#include "tests/support/file_modes.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ TEST(DamagedNotes, ReadNoteFileGivesEachVerdict)
 {
     TempDir dir;
     const std::vector<DamagedNote> notes = WriteDamagedNotes(dir.Path());
+    const FileModesEnforced modes;
     alarm(HANG_SECONDS);
     for (const DamagedNote& n : notes) {
         SCOPED_TRACE(n.name);
@@ -43,6 +45,7 @@ TEST(DamagedNotes, ManagerListsTheReadableAndNamesTheDamagedFiles)
 {
     TempDir dir;
     const std::vector<DamagedNote> notes = WriteDamagedNotes(dir.Path());
+    const FileModesEnforced modes;
     alarm(HANG_SECONDS);
     const NotesListing listing = ReadNotesDirectory(dir.Path());
     alarm(0);
