@@ -151,7 +151,8 @@ TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
     WriteConfig();
     WriteNote("20260101090000", "Only", 100, 100, 200, 150);
     const pid_t first = Start();
-    ASSERT_TRUE(WaitFor([&] { return Windows(first, "Only").size() == 1; }));
+    std::vector<std::string> only;
+    ASSERT_TRUE(WaitFor([&] { return (only = Windows(first, "Only")).size() == 1; }));
 
     const pid_t second = Start();
     // The second start shows its error and ends once it is acknowledged.
@@ -165,7 +166,9 @@ TEST_F(VellumoProcessTest, SecondStartReportsAndLeavesFirstAlone)
     EXPECT_NE(status, -1);
     EXPECT_NE(status, 0);
     Forget(second);
-    EXPECT_EQ(Windows(first, "Only").size(), 1u);
+    // The same window, still on screen; looked for until found, as everywhere
+    // here: one search can miss it while the second program's windows go away.
+    EXPECT_TRUE(WaitFor([&] { return Windows(first, "Only") == only; }));
     EXPECT_EQ(kill(first, 0), 0);
 }
 
