@@ -186,8 +186,8 @@ TEST_F(ManagerProcessTest, ClickOnTheInactiveManagerActsOnTheRowClicked)
     for (const auto& c : clicks) {
         // A note has the focus; the user clicks a row of the Manager behind it
         // and at once Show/Hide: the note of that row is hidden, no other.
-        const std::vector<std::string> alpha = Windows(vellumo, "Alpha");
-        ASSERT_EQ(alpha.size(), 1u);
+        std::vector<std::string> alpha;
+        ASSERT_TRUE(WaitFor([&] { return (alpha = Windows(vellumo, "Alpha")).size() == 1; }));
         Capture("xdotool windowactivate --sync " + alpha[0]);
         ASSERT_TRUE(WaitFor([&] { return Capture("xdotool getactivewindow").find(alpha[0]) == 0; }));
         // Both places are looked up first, so that the two clicks follow each other at once.
