@@ -37,6 +37,6 @@ wxArrayString ListNoteFiles(const wxString& dir)
     wxArrayString listed;
     listed.reserve(names.size());
     for (const std::string& name : names)
-        listed.push_back(wxString(name.c_str(), *wxConvFileName));
+        listed.push_back(PathToWx(name));
     return listed;
 }
