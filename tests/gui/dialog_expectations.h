@@ -4,9 +4,26 @@
 #include <gtk/gtk.h>
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
+#include <wx/modalhook.h>
 #include <wx/printdlg.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
+
+/// Notes that the program asked for a modal dialog, and lets the request go
+/// on to the expectations. Made inside wxTEST_DIALOG (the hook made last is
+/// asked first), it lets a test wait until an action has reached its dialog.
+class DialogSeen : public wxModalDialogHook {
+public:
+    DialogSeen() { Register(); }
+    bool seen = false;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        seen = true;
+        return wxID_NONE;
+    }
+};
 
 /// Types value into a text entry dialog and presses OK.
 class ExpectText : public wxExpectModalBase<wxTextEntryDialog, ExpectText> {

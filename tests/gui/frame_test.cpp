@@ -228,7 +228,9 @@ TEST_F(VellumoTest, FocusNextNoteWrapsAround)
     NoteFrame* frame = StartFrame();
     NoteWidget* a = frame->CreateNote(wxString(), wxString(), false);
     NoteWidget* b = frame->CreateNote(wxString(), wxString(), false);
-    Pump(200);
+    // Both on screen, and whatever focus the window manager gives as it maps them given.
+    ASSERT_TRUE(PumpUntil([&] { return ShownAt(a, a->GetPlace()) && ShownAt(b, b->GetPlace()); }));
+    ASSERT_TRUE(SettleWithWindowManager());
     frame->FocusNextNote(b, 1);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == a->GetBody(); }));
     frame->FocusNextNote(a, 1);

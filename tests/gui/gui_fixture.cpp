@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dir.h>
 #include <wx/stdpaths.h>
@@ -11,6 +12,7 @@
 
 #include "common/config_file.h"
 #include "platform/window_place.h"
+#include "tests/gui/window_stacking.h"
 #include "tests/support/note_builder.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -27,6 +29,31 @@ void Pump(int ms)
         if (ms > 0)
             wxMilliSleep(5);
     } while (watch.Time() < ms);
+}
+
+bool SettleWithWindowManager()
+{
+    for (int round = 0; round < 2; ++round) {
+        if (!WindowManagerCaughtUp())
+            return false;
+        Pump();
+    }
+    return true;
+}
+
+bool FrameDrawn(wxWindow* window)
+{
+    GdkFrameClock* clock = gtk_widget_get_frame_clock(window->GetHandle());
+    if (!clock)
+        return false;
+    bool drawn = false;
+    const gulong handler = g_signal_connect(
+        clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer flag) { *static_cast<bool*>(flag) = true; }),
+        &drawn);
+    gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_LAYOUT);
+    const bool done = PumpUntil([&] { return drawn; });
+    g_signal_handler_disconnect(clock, handler);
+    return done;
 }
 
 bool ShownAt(wxWindow* window, const wxPoint& place)
@@ -152,5 +179,5 @@ void VellumoTest::DiscardFrame()
     }
     Pump(20);
     frame->Destroy();
-    PumpUntil([] { return g_noteFrame == nullptr; });
+    EXPECT_TRUE(PumpUntil([] { return g_noteFrame == nullptr; })) << "the note frame is still there";
 }

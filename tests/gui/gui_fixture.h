@@ -32,6 +32,17 @@ bool PumpUntil(Pred pred, int timeoutMs = 3000)
     return pred();
 }
 
+/// Lets the window manager and the program settle: waits until the window
+/// manager has handled everything sent to it so far (WindowManagerCaughtUp),
+/// lets the program handle what came back, and does both again for what the
+/// program asked of the window manager on that news (activating a window once
+/// it is mapped, say). False when the window manager does not answer.
+bool SettleWithWindowManager();
+
+/// Waits until GTK has drawn a frame of the window, layout and paint, begun
+/// after this call: the sizes and places asked for before it are handed out.
+bool FrameDrawn(wxWindow* window);
+
 /// True when the window system shows the window's top-left corner at place.
 bool ShownAt(wxWindow* window, const wxPoint& place);
 

@@ -12,6 +12,7 @@
 
 #include "reload/reload_channel.h"
 #include "manager/notes_manager.h"
+#include "tests/gui/window_stacking.h"
 
 int QuestionHook::Enter(wxDialog* dialog)
 {
@@ -58,7 +59,7 @@ ReadOnlyFolder::~ReadOnlyFolder()
     std::filesystem::permissions(m_path, m_perms, gone);
 }
 
-CountingReceiver::CountingReceiver(const std::string& path)
+CountingReceiver::CountingReceiver(const std::string& path) : m_path(path)
 {
     m_context = g_main_context_new();
     m_thread = std::thread([this, path] {
@@ -78,6 +79,15 @@ CountingReceiver::CountingReceiver(const std::string& path)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     if (m_ready < 0)
         ADD_FAILURE() << "the counting receiver cannot listen at " << path;
+}
+
+int CountingReceiver::CountServed()
+{
+    if (SendReloadRequest(m_path, 30) == ReloadSendResult::Done)
+        ++m_own;
+    else
+        ADD_FAILURE() << "the counting receiver does not answer";
+    return Count();
 }
 
 CountingReceiver::~CountingReceiver()
@@ -113,7 +123,10 @@ NotesManager* ManagerTest::StartManager()
                                  wxDEFAULT_FRAME_STYLE);
     m_manager->SetReloadChannel(m_reloadChannel);
     m_manager->Show(true);
-    Pump(100);
+    // On screen, and the window manager's activation of it handled: a late one
+    // refreshes the list under a test that has begun.
+    EXPECT_TRUE(PumpUntil([&] { return ShownOnCurrentWorkspace(m_manager); })) << "the Manager is not shown";
+    EXPECT_TRUE(SettleWithWindowManager());
     return m_manager;
 }
 
@@ -153,7 +166,7 @@ int ManagerTest::WaitForReloads(int n) const
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (m_receiver->Count() < n && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return m_receiver->Count();
+    return m_receiver->CountServed();
 }
 
 void ManagerTest::Activate(bool active)

@@ -73,10 +73,17 @@ class CountingReceiver {
 public:
     explicit CountingReceiver(const std::string& path);
     ~CountingReceiver();
-    int Count() const { return m_count; }
+    /// The requests served so far, the test's own left out.
+    int Count() const { return m_count - m_own; }
+    /// The requests served once every one that reached the receiver before
+    /// this call has been: the receiver takes requests in the order they come,
+    /// and one of the test's own, sent now, is answered after them.
+    int CountServed();
 
 private:
+    std::string m_path;
     std::atomic<int> m_count{0};
+    int m_own = 0;  ///< requests the test sent itself
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_ready{0};  ///< 1 listening, -1 failed
     std::thread m_thread;
@@ -97,7 +104,8 @@ protected:
     long FindRow(const wxString& title) const;
     void FocusRow(long row);
     /// Waits until the receiver has counted n reload requests (they are handed
-    /// over without waiting for the reload); returns the count then.
+    /// over without waiting for the reload); returns the count once every
+    /// request sent so far has been served, so that one too many shows.
     int WaitForReloads(int n) const;
     /// Sends an activation change to the frame, as the window system does.
     void Activate(bool active);

@@ -138,7 +138,7 @@ TEST_F(ManagerTest, ListsNotesInCodeUnitOrderWithTheirPictures)
     const int dates = list->GetColumnWidth(1) + list->GetColumnWidth(2);
     for (int width : {dates + 304, dates + 50}) {
         manager->SetClientSize(width, 400);
-        PumpUntil([&] { return manager->GetClientSize().x == width; });
+        ASSERT_TRUE(PumpUntil([&] { return manager->GetClientSize().x == width; })) << width;
         EXPECT_EQ(list->GetColumnWidth(0), std::max(100, width - dates - 4)) << width;
     }
 }
@@ -381,7 +381,7 @@ TEST_F(ManagerTest, ResetPositionAsksAndChangesOnlyThePosition)
         EXPECT_EQ(no.questions[0].style & (wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT), wxYES_NO | wxICON_QUESTION);
     }
     EXPECT_EQ(ReadBytes(NotePath("far")), before);
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 
     {
         QuestionHook yes(wxID_YES);
@@ -419,7 +419,7 @@ TEST_F(ManagerTest, DeleteAsksThenRemovesWhatItCanAndReportsTheRest)
                   wxYES_NO | wxICON_QUESTION | wxNO_DEFAULT);
     }
     EXPECT_EQ(NoteFileNames().size(), 4u);
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 
     m_log->errors.clear();
     {
@@ -497,7 +497,7 @@ TEST_F(ManagerTest, FirstStartPreparesTheDirectoriesAndListsNothing)
         manager->ProcessWindowEvent(command);
     }
     EXPECT_TRUE(yes.questions.empty());
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
     EXPECT_TRUE(m_log->errors.empty());
 }
 
@@ -579,7 +579,7 @@ TEST_F(ManagerTest, WritesThatFailAreReportedAndShowNoChange)
     // Nothing is left waiting to be written when the focus moves on.
     FocusRow(0);
     EXPECT_EQ(ReadBytes(NotePath("20260101000000")), before);
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 }
 
 TEST_F(ManagerTest, NoteFileThatCannotBeReadAtTheChangeIsReportedNotOverwritten)
@@ -609,7 +609,7 @@ TEST_F(ManagerTest, NoteFileThatCannotBeReadAtTheChangeIsReportedNotOverwritten)
             EXPECT_EQ(ReadBytes(NotePath("01")), damaged);
             EXPECT_EQ(m_log->errors, std::vector<wxString>{"Error reading data file at:\n" + NotesDir() + "/01"});
         }
-        EXPECT_EQ(m_receiver->Count(), 0) << c.what;
+        EXPECT_EQ(m_receiver->CountServed(), 0) << c.what;
         m_manager->Destroy();
         m_manager = nullptr;
         Pump(50);

@@ -194,7 +194,7 @@ TEST_F(ManagerTransferTest, BackupCopiesSelectedOrAllListedNotesIntoANewStampedF
     EXPECT_EQ(FileNames(folder), (std::vector<std::string>{names[1], names[3]}));
     for (const std::string& name : FileNames(folder))
         EXPECT_EQ(ReadBytes(folder + "/" + name), ReadBytes(NotePath(name)));
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 
     // None selected: asked, then every listed note, the unreadable file not.
     const std::string all = Folder("all");
@@ -342,7 +342,7 @@ TEST_F(ManagerTransferTest, RestoreCopiesRegularFilesWithoutReplacingThenReloads
     int reloadsAtResult = -1;
     {
         QuestionHook yes(wxID_YES, wxString::FromUTF8(backup));
-        yes.whileAsked = [&] { reloadsAtResult = m_receiver->Count(); };
+        yes.whileAsked = [&] { reloadsAtResult = m_receiver->CountServed(); };
         Command(ID_RESTORE);
         ASSERT_EQ(yes.questions.size(), 2u);
         EXPECT_EQ(yes.questions[1].message, "2 Notes restored successfully");
@@ -393,8 +393,7 @@ TEST_F(ManagerTransferTest, RestoreReportsFoldersItCannotReadOrWriteTo)
         EXPECT_EQ(yes.questions.size(), 1u);
     }
     EXPECT_EQ(m_log->errors, std::vector<wxString>{"Unable to open restore folder:\n" + wxString::FromUTF8(gone)});
-    Pump(200);
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 
     // A notes directory that takes nothing new: each file reported with its path, none counted.
     ReadOnlyFolder readOnly(ToPath(NotesDir()));
@@ -463,7 +462,7 @@ TEST_F(ManagerTransferTest, ExportWritesEachNoteAsHtmlUnderItsSafeTitleNeverRepl
     std::string untitled = ReadBytes(target + "/.html") + ReadBytes(target + "/_1.html");
     EXPECT_NE(untitled.find("untitled one"), std::string::npos);
     EXPECT_NE(untitled.find("untitled two"), std::string::npos);
-    EXPECT_EQ(m_receiver->Count(), 0);
+    EXPECT_EQ(m_receiver->CountServed(), 0);
 
     // Again for the selected note: the earlier file stays, the new one takes the next number.
     const std::string earlier = ReadBytes(target + "/a b.html");
@@ -622,8 +621,7 @@ TEST_F(ManagerTransferTest, PrintPreviewsTheFocusedNoteWithTitleHeaderAndPageCou
         EXPECT_NE(svg.find(">Three pages<"), std::string::npos);
     }
     preview->Close(true);
-    Pump(100);
-    EXPECT_EQ(FindPreviewFrame(), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return FindPreviewFrame() == nullptr; }));
     EXPECT_TRUE(m_manager->IsEnabled());
     EXPECT_FALSE(m_manager->IsBusy());
 
@@ -671,14 +669,15 @@ TEST_F(ManagerTransferTest, PageSetupBeforeTheFirstPrintHoldsForItAndAnEmptyList
 TEST_F(ManagerTransferTest, PrintToolOpensThePrintMenu)
 {
     StartManager();
-    bool shown = false;
+    bool looked = false, shown = false;
     // The menu runs its own loop; this runs inside it, looks and closes the menu.
     m_manager->CallAfter([&] {
         GtkWidget* menu = m_manager->GetPrintMenu()->m_menu;
+        looked = true;
         shown = gtk_widget_get_visible(menu);
         gtk_menu_shell_deactivate(GTK_MENU_SHELL(menu));
     });
     Command(ID_PRINT_TOOL);
-    Pump(50);
+    ASSERT_TRUE(PumpUntil([&] { return looked; }));
     EXPECT_TRUE(shown);
 }

@@ -191,7 +191,9 @@ TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
     const wxSize paneSize = pane->GetClientSize();
     splitter->SetSize(wxSize(2, 1));
     splitter->SetSashPosition(splitter->GetSashPosition());
-    Pump(100);
+    // Laid out at the tiny size, then again after the idle time between.
+    ASSERT_TRUE(FrameDrawn(manager));
+    ASSERT_TRUE(FrameDrawn(manager));
     EXPECT_EQ(pane->GetClientSize().y, paneSize.y);
     EXPECT_EQ(warnings.Get(), std::vector<std::string>{});
 }

@@ -143,7 +143,8 @@ TEST_F(NoteAlarmTest, DueNoteComesToTheFrontWithoutTakingTheFocus)
     EXPECT_TRUE(PumpUntil([&] { return StackedAbove(call, cover); }));
     EXPECT_FALSE(call->IsOnTop()) << "brought forward, not kept on top";
     EXPECT_FALSE(call->GetWindowStyleFlag() & wxSTAY_ON_TOP);
-    Pump(200);
+    // An activation asked for with the raise would have reached the program by now.
+    ASSERT_TRUE(SettleWithWindowManager());
     EXPECT_TRUE(cover->IsActive()) << "the user's typing stays where it was";
 }
 

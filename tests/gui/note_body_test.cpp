@@ -1,4 +1,6 @@
 // A note's body before its editing control exists: painted text, the first click, and saves; the paint surface.
+#include <algorithm>
+
 #include <cairo.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
@@ -44,13 +46,33 @@ protected:
         }
         m_frame = StartFrame();
         ASSERT_EQ(m_frame->m_notes.size(), 4u);
-        Pump(300);
+        // Every note on screen, and the focus the window manager gives as it maps them given.
+        ASSERT_TRUE(PumpUntil([&] {
+            return std::all_of(m_frame->m_notes.begin(), m_frame->m_notes.end(),
+                               [](NoteWidget* note) { return ShownAt(note, note->GetPlace()); });
+        }));
+        ASSERT_TRUE(SettleWithWindowManager());
         for (NoteWidget* note : m_frame->m_notes) {
             if (note->HasBodyControl())
                 continue;
             (note->GetTitleLabel().StartsWith("Text") ? m_text : m_empty) = note;
         }
         ASSERT_TRUE(m_text && m_empty);
+    }
+
+    /// Repaints the window and waits until it has painted.
+    static bool Repainted(wxWindow* window)
+    {
+        bool painted = false;
+        const auto onPaint = [&](wxPaintEvent& event) {
+            painted = true;
+            event.Skip();
+        };
+        window->Bind(wxEVT_PAINT, onPaint);
+        window->Refresh();
+        const bool done = PumpUntil([&] { return painted; });
+        window->Unbind(wxEVT_PAINT, onPaint);
+        return done;
     }
 
     /// The note's body area as it is on screen.
@@ -99,6 +121,8 @@ TEST_F(NoteBodyTest, NoteWithoutEditorPaintsItsText)
 {
     StartWithNotes();
     ASSERT_FALSE(m_text->HasBodyControl() || m_empty->HasBodyControl());
+    ASSERT_TRUE(Repainted(m_text));
+    ASSERT_TRUE(Repainted(m_empty));
     const wxImage painted = BodyShot(m_text);
     EXPECT_GT(CountOtherThan(painted, m_text->GetPaperColour()), 40);
     EXPECT_EQ(CountOtherThan(BodyShot(m_empty), m_empty->GetPaperColour()), 0);
@@ -108,8 +132,7 @@ TEST_F(NoteBodyTest, NoteWithoutEditorPaintsItsText)
     wxRichTextCtrl* body = m_text->GetBody();
     EXPECT_EQ(body->GetValue(), "milk\neggs");
     EXPECT_EQ(body->GetRect(), area);
-    body->Refresh();
-    Pump(200);
+    ASSERT_TRUE(Repainted(body));
     const wxImage edited = BodyShot(m_text);
     ASSERT_EQ(edited.GetSize(), painted.GetSize());
     EXPECT_LT(CountDifferent(painted, edited), 20);

@@ -14,6 +14,7 @@
 
 #include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/window_stacking.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/wx_text.h"
@@ -37,6 +38,14 @@ protected:
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(note);
         note->GetEventHandler()->ProcessEvent(event);
+    }
+
+    /// Waits until the note is on screen where it belongs and the program has
+    /// handled what the window manager did with it (placing, focusing).
+    void SettleOnScreen(NoteWidget* note)
+    {
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(note, note->GetPlace()); })) << note->GetTitleLabel();
+        ASSERT_TRUE(SettleWithWindowManager());
     }
 
     std::string FileBytes(const wxString& name)
@@ -193,6 +202,7 @@ TEST_F(NoteCommandsTest, ChangeTitleKeepsOldTitleWhenAnswerIsEmpty)
 
 TEST_F(NoteCommandsTest, MarkHiddenWritesTheMarkAndCloses)
 {
+    ASSERT_NO_FATAL_FAILURE(SettleOnScreen(m_note));
     const std::string before = FileBytes("20260101120000");
     wxTEST_DIALOG(Command(m_note, ID_NOTE_MARK_HIDDEN), wxExpectModal<wxMessageDialog>(wxNO));
     Pump();
@@ -252,12 +262,15 @@ TEST_F(NoteCommandsTest, TrashThatCannotDeleteReportsAndKeepsTheNote)
 TEST_F(NoteCommandsTest, AlwaysOnTopAloneDoesNotRewriteTheFile)
 {
     // Start from a settled note: the window manager's placement moves are not under test.
-    Pump(300);
+    ASSERT_NO_FATAL_FAILURE(SettleOnScreen(m_note));
     m_note->GetBody()->DiscardEdits();
     const std::string before = FileBytes("20260101120000");
     Command(m_note, ID_NOTE_ON_TOP);
     EXPECT_TRUE(m_note->IsOnTop());
     EXPECT_TRUE(m_note->GetWindowStyleFlag() & wxSTAY_ON_TOP);
+    // The window manager has kept the note above, and the program has handled its news of that.
+    ASSERT_TRUE(PumpUntil([&] { return HasWindowState(m_note, "_NET_WM_STATE_ABOVE"); }));
+    ASSERT_TRUE(SettleWithWindowManager());
     m_note->Close(false);
     Pump();
     EXPECT_EQ(FileBytes("20260101120000"), before);
@@ -269,7 +282,11 @@ TEST_F(NoteCommandsTest, MenuShowsCurrentChecksAndOpensWithAltSpace)
     Command(m_note, ID_NOTE_MINIMIZE);
     m_note->Raise();
     m_note->GetBody()->SetFocus();
-    Pump(300);
+    // The keys reach the note: it is active, and the focus is in it.
+    ASSERT_TRUE(PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return m_note->IsActive() && focus && wxGetTopLevelParent(focus) == m_note;
+    }));
 
     bool shown = false, onTop = false, minimized = false;
     wxMenu* menu = NoteWidget::GetNoteMenu();
@@ -293,7 +310,8 @@ TEST_F(NoteCommandsTest, MenuShowsCurrentChecksAndOpensWithAltSpace)
 TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
 {
     NoteWidget* second = m_frame->CreateNote(wxString(), wxString(), false);
-    Pump(200);
+    // The window manager may focus the new note as it maps it: done before the keys go to the first.
+    ASSERT_NO_FATAL_FAILURE(SettleOnScreen(second));
     m_note->Raise();
     m_note->GetBody()->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
@@ -302,13 +320,11 @@ TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
     wxUIActionSimulator sim;
     m_note->GetBody()->SetSelection(0, 5);
     sim.Char('b', wxMOD_CONTROL);
-    Pump(200);
-    EXPECT_EQ(StyleAt(m_note->GetBody(), 1).GetFontWeight(), wxFONTWEIGHT_BOLD);
+    EXPECT_TRUE(PumpUntil([&] { return StyleAt(m_note->GetBody(), 1).GetFontWeight() == wxFONTWEIGHT_BOLD; }));
 
     m_note->GetBody()->SetSelection(0, 5);
     sim.Char('c', wxMOD_CONTROL);
-    Pump(200);
-    EXPECT_NE(std::find(spy.ids.begin(), spy.ids.end(), ID_NOTE_COPY), spy.ids.end());
+    EXPECT_TRUE(PumpUntil([&] { return spy.Saw(ID_NOTE_COPY); }));
 
     sim.Char(WXK_TAB, wxMOD_CONTROL);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == second->GetBody(); }));

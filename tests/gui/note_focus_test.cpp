@@ -14,6 +14,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
 #include "platform/window_raise.h"
 #include "tests/gui/window_stacking.h"
@@ -173,7 +174,8 @@ TEST_F(NoteFocusTest, BringToFrontLeavesTheFocusWhereItIs)
     // The notes are raised in registry order: once the second is above the
     // first, the window manager has handled every raise.
     ASSERT_TRUE(PumpUntil([&] { return StackedAbove(m_second, m_first); }));
-    Pump(300);
+    // A raise that activated a note would have moved the focus by now.
+    ASSERT_TRUE(SettleWithWindowManager());
     EXPECT_TRUE(Typing(m_first));
     EXPECT_TRUE(TypeInto(m_first, "still here"));
 }
@@ -205,8 +207,9 @@ TEST_F(NoteFocusTest, TitleRowButtonsGiveTheFocusBackToTheBody)
          [&] {
              wxTEST_DIALOG(
                  {
+                     DialogSeen dialog;
                      ClickOn(m_first->m_formatButton);
-                     Pump(400);
+                     ASSERT_TRUE(PumpUntil([&] { return dialog.seen; }));
                  },
                  wxExpectDismissableModal<wxFontDialog>(wxID_CANCEL));
          }},
@@ -214,8 +217,9 @@ TEST_F(NoteFocusTest, TitleRowButtonsGiveTheFocusBackToTheBody)
          [&] {
              wxTEST_DIALOG(
                  {
+                     DialogSeen dialog;
                      ClickOn(m_first->m_closeButton);
-                     Pump(400);
+                     ASSERT_TRUE(PumpUntil([&] { return dialog.seen; }));
                  },
                  wxExpectModal<wxMessageDialog>(wxNO));
          }},
@@ -267,7 +271,8 @@ TEST_F(NoteFocusTest, AlwaysOnTopHoldsAfterHideAllAndShowAll)
         EXPECT_TRUE(PumpUntil([&] { return HasWindowState(m_first, "_NET_WM_STATE_ABOVE"); }));
         Click(uncovered);
         ASSERT_TRUE(PumpUntil([&] { return Typing(m_second); }));
-        Pump(200);
+        // The window manager raises the clicked note after focusing it.
+        ASSERT_TRUE(SettleWithWindowManager());
         EXPECT_TRUE(StackedAbove(m_first, m_second));
         EXPECT_FALSE(HasWindowState(m_second, "_NET_WM_STATE_ABOVE"));
     }
@@ -291,7 +296,7 @@ TEST_F(NoteFocusTest, HideAllRightAfterShowAllLeavesNoNoteBehind)
             wxMilliSleep(5);
         ASSERT_TRUE(bothShown());
         m_frame->HideAllNotes(true);
-        Pump(300);
+        ASSERT_TRUE(PumpUntil([&] { return !ShownOnCurrentWorkspace(m_first) && !ShownOnCurrentWorkspace(m_second); }));
         m_frame->HideAllNotes(false);
         EXPECT_TRUE(PumpUntil(bothShown));
     }
@@ -328,7 +333,8 @@ TEST_F(NoteFocusTest, ShowAllAsksTheWindowManagerNotToFocusTheNotes)
         Pump(200);
         m_frame->HideAllNotes(false);
         ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_first, {300, 200}) && ShownAt(m_second, {700, 200}); }));
-        Pump(200);
+        // The window manager gives a window the focus as it maps it, if at all.
+        ASSERT_TRUE(SettleWithWindowManager());
         for (NoteWidget* note : {m_first, m_second}) {
             // A user time of 0 asks the window manager not to focus the
             // window, wherever the window manager reads it.
@@ -356,7 +362,7 @@ TEST_F(NoteFocusTest, NotesOpenedOneAfterAnotherCascade)
 
     // A place freed by a closed note is taken again.
     second->Destroy();
-    Pump(100);
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame->IsRegistered(second); }));
     NoteWidget* fourth = m_frame->CreateDefaultNote();
     ASSERT_NE(fourth, nullptr);
     EXPECT_EQ(fourth->GetPlace(), first->GetPlace() + step);

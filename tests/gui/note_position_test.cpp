@@ -5,6 +5,7 @@
 #include <gtk/gtk.h>
 
 #include "tests/gui/gui_fixture.h"
+#include "tests/gui/window_stacking.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
@@ -12,8 +13,8 @@ namespace {
 
 class NotePositionTest : public VellumoTest {
 protected:
-    /// Writes `count` notes on a grid and starts the program with them.
-    NoteFrame* StartWithGrid(int count)
+    /// Writes `count` notes on a grid and starts the program with them (m_frame).
+    void StartWithGrid(int count)
     {
         WriteDefaultConfig();
         for (int i = 0; i < count; ++i) {
@@ -23,10 +24,17 @@ protected:
             m_places.emplace_back(file.header.x, file.header.y);
             WriteNote(wxString::Format("2026010112%04d", i), file);
         }
-        NoteFrame* frame = StartFrame();
+        m_frame = StartFrame();
         // Let the window manager place every window before anything else happens.
-        PumpUntil([&] { return AllShownWhereStored(frame); }, 10000);
-        return frame;
+        ASSERT_TRUE(PumpUntil([&] { return AllShownWhereStored(m_frame); }, 10000));
+    }
+
+    /// Waits until every note is back where it is stored and the program has
+    /// handled all the window manager sent it meanwhile (configure events).
+    void SettleWhereStored()
+    {
+        ASSERT_TRUE(PumpUntil([&] { return AllShownWhereStored(m_frame); }, 10000));
+        ASSERT_TRUE(SettleWithWindowManager());
     }
 
     bool AllShownWhereStored(NoteFrame* frame) const
@@ -45,24 +53,26 @@ protected:
     }
 
     std::vector<wxPoint> m_places;
+    NoteFrame* m_frame = nullptr;
 };
 
 } // namespace
 
 TEST_F(NotePositionTest, HideAllAndShowAllKeepEveryStoredPlace)
 {
-    NoteFrame* frame = StartWithGrid(10);
+    ASSERT_NO_FATAL_FAILURE(StartWithGrid(10));
+    NoteFrame* frame = m_frame;
     ASSERT_EQ(frame->m_notes.size(), 10u);
     for (int cycle = 0; cycle < 3; ++cycle) {
+        SCOPED_TRACE(cycle);
         frame->HideAllNotes(true);
-        Pump(100);
+        ASSERT_TRUE(PumpUntil([&] { return !ShownOnCurrentWorkspace(frame->m_notes.front()); }));
         frame->HideAllNotes(false);
         // The window manager re-maps and reparents each window; its configure
-        // events trickle in, slower on a busy machine.
-        Pump(400);
+        // events trickle in, slower on a busy machine. Every window is back
+        // where it was on the screen, too.
+        ASSERT_NO_FATAL_FAILURE(SettleWhereStored());
     }
-    // Every window is back where it was on the screen, too.
-    EXPECT_TRUE(PumpUntil([&] { return AllShownWhereStored(frame); }));
     for (NoteWidget* note : frame->m_notes) {
         EXPECT_FALSE(note->IsModified()) << note->GetTitleLabel() << " counts as changed";
         ASSERT_TRUE(note->Save());
@@ -74,7 +84,8 @@ TEST_F(NotePositionTest, HideAllAndShowAllKeepEveryStoredPlace)
 
 TEST_F(NotePositionTest, HideAllAndShowAllLeaveNothingBehindPerCycle)
 {
-    NoteFrame* frame = StartWithGrid(2);
+    ASSERT_NO_FATAL_FAILURE(StartWithGrid(2));
+    NoteFrame* frame = m_frame;
     ASSERT_EQ(frame->m_notes.size(), 2u);
     // GTK's accessibility layer connects a "destroy" handler, with its root as
     // the data, each time a window is shown; each one left on a hidden window
@@ -94,14 +105,16 @@ TEST_F(NotePositionTest, HideAllAndShowAllLeaveNothingBehindPerCycle)
         frame->HideAllNotes(false);
         Pump(20);
     }
+    // Whatever the last show leaves to do is done.
+    ASSERT_NO_FATAL_FAILURE(SettleWhereStored());
     for (NoteWidget* note : frame->m_notes)
         EXPECT_LE(handlers(note), 1u) << note->GetTitleLabel();
 }
 
 TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)
 {
-    NoteFrame* frame = StartWithGrid(1);
-    NoteWidget* note = frame->m_notes.front();
+    ASSERT_NO_FATAL_FAILURE(StartWithGrid(1));
+    NoteWidget* note = m_frame->m_notes.front();
     const wxPoint start = note->GetPlace();
     const wxPoint grab(30, 8);  // on the title, in client coordinates
 

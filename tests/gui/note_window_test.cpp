@@ -1,12 +1,17 @@
 // The note window's chrome: minimise, grips, dragging, and saving on focus loss and close.
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
+#include <vector>
 
 #include <gtk/gtk.h>
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/eventfilter.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include "tests/gui/gui_fixture.h"
 #include "vellumo/core/note_frame.h"
@@ -15,6 +20,21 @@
 #include "wxcommon/wx_text.h"
 
 namespace {
+
+/// The mouse button and motion events the program handles, in order.
+class MouseSpy : public wxEventFilter {
+public:
+    MouseSpy() { wxEvtHandler::AddFilter(this); }
+    ~MouseSpy() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        const wxEventType type = event.GetEventType();
+        if (type == wxEVT_MOTION || type == wxEVT_LEFT_DOWN || type == wxEVT_LEFT_UP)
+            seen.push_back(type);
+        return Event_Skip;
+    }
+    std::vector<wxEventType> seen;
+};
 
 class NoteWindowTest : public VellumoTest {
 protected:
@@ -32,7 +52,7 @@ protected:
         ASSERT_EQ(m_frame->m_notes.size(), 1u);
         m_note = m_frame->m_notes[0];
         m_note->Raise();
-        Pump(200);
+        ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_note, wxPoint(400, 300)) && m_note->IsActive(); }));
     }
 
     void ClickButton(wxWindow* button)
@@ -42,21 +62,38 @@ protected:
         button->GetEventHandler()->ProcessEvent(click);
     }
 
-    /// Presses at the grip's centre, drags by (dx, dy) in steps and releases, with real input.
+    /// Presses at start in the window, drags by (dx, dy) in steps and releases,
+    /// with real input; each step goes once the program has handled the one
+    /// before, and the window manager has handled what the drag asked of it.
     void DragFrom(wxWindow* window, wxPoint start, int dx, int dy)
     {
         wxUIActionSimulator sim;
+        MouseSpy spy;
+        // The grip and the note work out sizes and places from where the
+        // window is when they handle an event: the next input goes once the
+        // window is where the last one left it, as with a user's hand.
+        const auto handled = [&](const std::function<void()>& input, wxEventType type) {
+            const size_t before = spy.seen.size();
+            input();
+            return PumpUntil([&] { return std::find(spy.seen.begin() + before, spy.seen.end(), type) != spy.seen.end(); }) &&
+                   SettleWithWindowManager() && FrameDrawn(m_note) && SettleWithWindowManager();
+        };
         const wxPoint from = window->ClientToScreen(start);
         sim.MouseMove(from);
-        Pump(60);
-        sim.MouseDown();
-        Pump(60);
-        for (int step = 1; step <= 4; ++step) {
-            sim.MouseMove(from + wxPoint(dx * step / 4, dy * step / 4));
-            Pump(60);
-        }
-        sim.MouseUp();
-        Pump(150);
+        ASSERT_TRUE(PumpUntil([&] { return wxGetMousePosition() == from; }));
+        ASSERT_TRUE(handled([&] { sim.MouseDown(); }, wxEVT_LEFT_DOWN));
+        for (int step = 1; step <= 4; ++step)
+            ASSERT_TRUE(handled([&] { sim.MouseMove(from + wxPoint(dx * step / 4, dy * step / 4)); }, wxEVT_MOTION))
+                << "step " << step;
+        ASSERT_TRUE(handled([&] { sim.MouseUp(); }, wxEVT_LEFT_UP));
+    }
+
+    /// The note comes to the size: the window manager's notice of a size can come late.
+    ::testing::AssertionResult SizeBecomes(const wxSize& size)
+    {
+        if (PumpUntil([&] { return m_note->GetSize() == size; }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "the note is " << m_note->GetSize().x << "x" << m_note->GetSize().y;
     }
 
     NoteFrame* m_frame = nullptr;
@@ -66,18 +103,16 @@ protected:
 TEST_F(NoteWindowTest, MinimiseShowsTitleStripAndExpandRestores)
 {
     ClickButton(m_note->m_minimizeButton);
-    Pump();
     EXPECT_TRUE(m_note->IsMinimized());
-    EXPECT_EQ(m_note->GetSize(), wxSize(200, NOTE_MINIMIZED_HEIGHT));
+    EXPECT_TRUE(SizeBecomes(wxSize(200, NOTE_MINIMIZED_HEIGHT)));
     EXPECT_FALSE(m_note->GetBody()->IsShown());
     EXPECT_TRUE(m_note->m_titleGrip->IsEnabled());
     EXPECT_TRUE(m_note->IsModified());
 
     ClickButton(m_note->m_minimizeButton);
-    Pump();
     EXPECT_FALSE(m_note->IsMinimized());
     // The window manager's notice of the strip's size can still be on its way.
-    EXPECT_TRUE(PumpUntil([&] { return m_note->GetSize() == wxSize(200, 150); })) << m_note->GetSize().y;
+    EXPECT_TRUE(SizeBecomes(wxSize(200, 150)));
     EXPECT_TRUE(m_note->GetBody()->IsShown());
     EXPECT_FALSE(m_note->m_titleGrip->IsEnabled());
 
@@ -94,13 +129,13 @@ TEST_F(NoteWindowTest, CornerGripResizesDownToItsMinimums)
 {
     wxSizeGrip* grip = m_note->m_cornerGrip;
     // 40 left and 200 up from 200 x 150: the width follows, the height stops at 63.
-    DragFrom(grip, wxPoint(8, 8), -40, -200);
-    EXPECT_EQ(m_note->GetSize(), wxSize(160, 63));
+    ASSERT_NO_FATAL_FAILURE(DragFrom(grip, wxPoint(8, 8), -40, -200));
+    EXPECT_TRUE(SizeBecomes(wxSize(160, 63)));
     EXPECT_EQ(m_note->GetExpandedSize(), wxSize(160, 63));
     EXPECT_TRUE(m_note->IsModified());
 
-    DragFrom(grip, wxPoint(8, 8), -400, 90);
-    EXPECT_EQ(m_note->GetSize(), wxSize(100, 153));
+    ASSERT_NO_FATAL_FAILURE(DragFrom(grip, wxPoint(8, 8), -400, 90));
+    EXPECT_TRUE(SizeBecomes(wxSize(100, 153)));
     EXPECT_EQ(m_note->GetExpandedSize(), wxSize(100, 153));
 }
 
@@ -109,11 +144,12 @@ TEST_F(NoteWindowTest, LongTitleStopsShortOfTheButtonsAtTheMinimumWidth)
 {
     ASSERT_TRUE(PumpUntil([&] { return m_note->AreButtonsShown(); }));
     m_note->SetTitleLabel("A title far longer than any note this narrow could show in full");
-    DragFrom(m_note->m_cornerGrip, wxPoint(8, 8), -400, 0);
-    ASSERT_EQ(m_note->GetSize().x, 100);
-    Pump(100);
-    const wxRect title = m_note->m_titleText->GetRect();
-    EXPECT_LT(title.GetRight(), m_note->m_minimizeButton->GetPosition().x);
+    ASSERT_NO_FATAL_FAILURE(DragFrom(m_note->m_cornerGrip, wxPoint(8, 8), -400, 0));
+    ASSERT_TRUE(SizeBecomes(wxSize(100, 150)));
+    // GTK lays the title row out for the new width in a later pass.
+    EXPECT_TRUE(PumpUntil([&] { return m_note->m_titleText->GetRect().GetRight() < m_note->m_minimizeButton->GetPosition().x; }))
+        << "title ends at " << m_note->m_titleText->GetRect().GetRight() << ", the minimise button starts at "
+        << m_note->m_minimizeButton->GetPosition().x;
     GtkWidget* label = m_note->m_titleText->GetHandle();
     ASSERT_TRUE(GTK_IS_LABEL(label));
     EXPECT_TRUE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(label))));
@@ -122,21 +158,20 @@ TEST_F(NoteWindowTest, LongTitleStopsShortOfTheButtonsAtTheMinimumWidth)
 TEST_F(NoteWindowTest, TitleGripChangesOnlyTheWidthOfAMinimisedNote)
 {
     ClickButton(m_note->m_minimizeButton);
-    Pump(100);
-    DragFrom(m_note->m_titleGrip, wxPoint(8, 8), 60, 80);
-    EXPECT_EQ(m_note->GetSize(), wxSize(260, NOTE_MINIMIZED_HEIGHT));
-    DragFrom(m_note->m_titleGrip, wxPoint(8, 8), -300, 0);
-    EXPECT_EQ(m_note->GetSize(), wxSize(100, NOTE_MINIMIZED_HEIGHT));
+    ASSERT_TRUE(SizeBecomes(wxSize(200, NOTE_MINIMIZED_HEIGHT)));
+    ASSERT_NO_FATAL_FAILURE(DragFrom(m_note->m_titleGrip, wxPoint(8, 8), 60, 80));
+    EXPECT_TRUE(SizeBecomes(wxSize(260, NOTE_MINIMIZED_HEIGHT)));
+    ASSERT_NO_FATAL_FAILURE(DragFrom(m_note->m_titleGrip, wxPoint(8, 8), -300, 0));
+    EXPECT_TRUE(SizeBecomes(wxSize(100, NOTE_MINIMIZED_HEIGHT)));
 
     ClickButton(m_note->m_minimizeButton);
-    Pump();
-    EXPECT_EQ(m_note->GetSize(), wxSize(100, 150));
+    EXPECT_TRUE(SizeBecomes(wxSize(100, 150)));
 }
 
 TEST_F(NoteWindowTest, DraggingTheTitleMovesTheNote)
 {
     const wxPoint before = m_note->GetPosition();
-    DragFrom(m_note->m_titleText, wxPoint(5, 5), 70, 40);
+    ASSERT_NO_FATAL_FAILURE(DragFrom(m_note->m_titleText, wxPoint(5, 5), 70, 40));
     EXPECT_EQ(m_note->GetPosition(), before + wxPoint(70, 40));
     EXPECT_TRUE(PumpUntil([&] { return ShownAt(m_note, before + wxPoint(70, 40)); }));
     EXPECT_TRUE(m_note->IsModified());

@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <gdk/gdkx.h>
+#include <glib.h>
 #include <gtk/gtk.h>
 #include <wx/window.h>
 
@@ -84,6 +85,34 @@ bool HasWindowState(wxWindow* window, const char* state)
     if (data)
         XFree(data);
     return found;
+}
+
+bool WindowManagerCaughtUp(int timeoutMs)
+{
+    // The request for a window's frame extents changes nothing: the window
+    // manager answers it with a property on a window of ours that it does not
+    // even manage. The request and the answer's read go on the program's own
+    // connection, behind everything the program sent before; reading the
+    // answer also takes in every event that came before it.
+    Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
+    const Window probe = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XEvent request{};
+    request.xclient.type = ClientMessage;
+    request.xclient.window = probe;
+    request.xclient.message_type = XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    request.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &request);
+    bool answered = false;
+    for (int waited = 0; waited <= timeoutMs; waited += 5) {
+        answered = FirstItem(display, probe, "_NET_FRAME_EXTENTS", XA_CARDINAL) >= 0;
+        if (answered)
+            break;
+        g_usleep(5000);
+    }
+    XDestroyWindow(display, probe);
+    XFlush(display);
+    return answered;
 }
 
 bool ShownOnCurrentWorkspace(wxWindow* window)

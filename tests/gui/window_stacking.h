@@ -9,6 +9,13 @@ bool StackedAbove(wxWindow* upper, wxWindow* lower);
 /// True when the window manager lists `state` (e.g. "_NET_WM_STATE_ABOVE") in the window's _NET_WM_STATE.
 bool HasWindowState(wxWindow* window, const char* state);
 
+/// Waits, without handling any of the program's events, until the window
+/// manager has handled everything that reached it before this call: a request
+/// sent now is answered only after those. The program's next Pump() then sees
+/// every event the window manager sent it meanwhile. False when no answer
+/// comes within timeoutMs.
+bool WindowManagerCaughtUp(int timeoutMs = 10000);
+
 /// True when the X server shows the window (mapped, on the current workspace).
 bool ShownOnCurrentWorkspace(wxWindow* window);
 

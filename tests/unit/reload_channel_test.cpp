@@ -24,6 +24,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+/// Far longer than any of these calls takes on a loaded machine under the
+/// sanitizers, far shorter than the waits they are given: a call that waits
+/// for its time limit overruns it; one that returns at once never does.
+constexpr auto kPrompt = 10s;
+constexpr unsigned kLongWaitSeconds = 60;
+
 /// Runs the sender on a thread of its own while this thread serves the default
 /// main context, as the note program's GUI thread does.
 ReloadSendResult SendWhileServing(const std::string& path, unsigned timeoutSeconds = 5)
@@ -83,11 +89,12 @@ TEST(ReloadChannel, WithoutAReceiverTheSenderReturnsAtOnce)
     TempDir dir;
     const int stale = BindSocket(dir.File("stale"), false);
     close(stale);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(SendReloadRequest(dir.File("missing")), ReloadSendResult::NoReceiver);
-    EXPECT_EQ(SendReloadRequest(dir.File("stale")), ReloadSendResult::NoReceiver);
-    EXPECT_EQ(SendReloadRequest(""), ReloadSendResult::NoReceiver);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    for (const std::string& path : {dir.File("missing"), dir.File("stale"), std::string()}) {
+        SCOPED_TRACE(path);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(SendReloadRequest(path, kLongWaitSeconds), ReloadSendResult::NoReceiver);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
+    }
 }
 
 TEST(ReloadChannel, ReceiverThatNeverAnswersCostsTheSenderOnlyItsTimeout)
@@ -131,12 +138,12 @@ TEST(ReloadChannel, PosterHandsOverWithoutWaitingAndRetriesWhileTheBacklogIsFull
     TempDir dir;
     const int stopped = BindSocket(dir.File("stopped"), true);  // backlog 4, never accepts
     std::vector<ReloadSendResult> outcomes;
-    ReloadPoster poster([&](ReloadSendResult r) { outcomes.push_back(r); });
+    ReloadPoster poster([&](ReloadSendResult r) { outcomes.push_back(r); }, kLongWaitSeconds);
 
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 10; ++i)
         poster.Post(dir.File("stopped"));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kPrompt);
     // The backlog takes five; the sixth waits for room and the other four ride along with it.
     EXPECT_EQ(outcomes, std::vector<ReloadSendResult>(5, ReloadSendResult::Done));
     EXPECT_TRUE(poster.IsPending());
