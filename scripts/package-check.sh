@@ -91,7 +91,8 @@ run_installed() {
     /usr/bin/vellumo &
     pid=$!
     wait_for 30 shows "$pid" vellumo || fail "no tray icon of /usr/bin/vellumo"
-    [[ -s $user/configs.dat ]] || fail "the first start wrote no $user/configs.dat"
+    # The icon may be on screen before the start has written the settings.
+    wait_for 10 test -s "$user/configs.dat" || fail "the first start wrote no $user/configs.dat"
     tray=$(windows "$pid" vellumo | awk 'NR == 1')
     # The About note comes from the help notes in /usr/share/Vellumo: it opens only
     # when the installed program reads its delivered files.
