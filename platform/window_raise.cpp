@@ -68,6 +68,21 @@ Window UserTimeWindow(GdkWindow* gdkWindow)
     return timeWindow;
 }
 
+gboolean OnMappedStick(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedStick), nullptr);
+    // The window manager erases a hidden window's workspace when it lets go of
+    // it. Done after the window was shown again (Hide All, then Show All, on a
+    // busy desktop), that erases the state given for the new mapping too, and
+    // the window is taken on for the current workspace only. By the time the
+    // window is mapped GDK has read what the window manager made of it; only
+    // then is the window manager asked itself.
+    GdkWindow* gdkWindow = gtk_widget_get_window(widget);
+    if (gdkWindow && !(gdk_window_get_state(gdkWindow) & GDK_WINDOW_STATE_STICKY))
+        gdk_window_stick(gdkWindow);
+    return FALSE;
+}
+
 gboolean OnMappedKeepAbove(GtkWidget* widget, GdkEvent*, gpointer)
 {
     g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedKeepAbove), nullptr);
@@ -133,9 +148,13 @@ void ShowOnAllWorkspaces(wxWindow* window)
 {
     GtkWidget* widget = window->GetHandle();
     // Before mapping GDK writes the state into the window's initial
-    // _NET_WM_STATE: no message to the window manager per note.
-    if (widget && GTK_IS_WINDOW(widget))
-        gtk_window_stick(GTK_WINDOW(widget));
+    // _NET_WM_STATE: no message to the window manager per note, unless the
+    // window manager took the window on without it (OnMappedStick).
+    if (!widget || !GTK_IS_WINDOW(widget))
+        return;
+    gtk_window_stick(GTK_WINDOW(widget));
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(OnMappedStick), nullptr);
+    g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedStick), nullptr);
 }
 
 void SetKeepAbove(wxWindow* window, bool above)

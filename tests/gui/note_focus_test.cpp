@@ -306,17 +306,32 @@ TEST_F(NoteFocusTest, NotesStayOnEveryWorkspace)
 {
     NoteWidget* made = m_frame->CreateDefaultNote();
     ASSERT_NE(made, nullptr);
-    // Two workspaces, and the user goes to the second one.
-    ASSERT_EQ(std::system("xdotool set_num_desktops 2 && xdotool set_desktop 1"), 0);
-    for (NoteWidget* note : {m_first, m_second, made})
-        EXPECT_TRUE(PumpUntil([&] { return ShownOnCurrentWorkspace(note); }));
-    // Shown again there after Hide All, they stay on every workspace.
-    m_frame->HideAllNotes(true);
-    Pump(100);
-    m_frame->HideAllNotes(false);
-    ASSERT_EQ(std::system("xdotool set_desktop 0"), 0);
-    for (NoteWidget* note : {m_first, m_second, made})
-        EXPECT_TRUE(PumpUntil([&] { return ShownOnCurrentWorkspace(note); }));
+    const auto shownOnCurrent = [&] {
+        for (NoteWidget* note : {m_first, m_second, made})
+            if (!ShownOnCurrentWorkspace(note))
+                return false;
+        return true;
+    };
+    ASSERT_EQ(std::system("xdotool set_num_desktops 2"), 0);
+    // Shown again after Hide All, the notes stay on every workspace: also
+    // when Show All comes before the window manager has let go of the hidden
+    // windows (a busy desktop), which erases the state given for the new mapping.
+    for (const bool waitForHidden : {true, false}) {
+        SCOPED_TRACE(waitForHidden ? "after the notes went" : "right after Hide All");
+        // The user is on the second workspace.
+        ASSERT_EQ(std::system("xdotool set_desktop 1"), 0);
+        ASSERT_TRUE(PumpUntil(shownOnCurrent));
+        m_frame->HideAllNotes(true);
+        if (waitForHidden) {
+            for (NoteWidget* note : {m_first, m_second, made})
+                ASSERT_TRUE(PumpUntil([&] { return !ShownOnCurrentWorkspace(note); }));
+        }
+        m_frame->HideAllNotes(false);
+        ASSERT_TRUE(PumpUntil(shownOnCurrent));
+        ASSERT_TRUE(SettleWithWindowManager());
+        ASSERT_EQ(std::system("xdotool set_desktop 0"), 0);
+        EXPECT_TRUE(PumpUntil(shownOnCurrent));
+    }
     std::system("xdotool set_num_desktops 1");
 }
 
