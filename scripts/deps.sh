@@ -7,7 +7,7 @@ set -euo pipefail
 run_packages=(
     build-essential cmake ninja-build pkg-config
     libwxgtk3.2-dev libgtk-3-dev libx11-dev libpng-dev libcanberra-dev libcanberra-pulse
-    libayatana-appindicator3-dev
+    libayatana-appindicator3-dev libxxhash-dev
 )
 test_packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev libcap-dev
@@ -15,6 +15,7 @@ test_packages=(
     libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick weston
     dpkg-dev file lintian appstream librsvg2-bin ccache
     dbus at-spi2-core python3-pyatspi python3-gi procps gdb
+    syncthing
 )
 
 case "${1:-}" in

@@ -58,10 +58,12 @@ bool BecomesActive(const std::string& window)
     return WaitFor([&] { return Lines(Capture("xdotool getactivewindow 2>/dev/null")) == std::vector{window}; });
 }
 
-/// The process's menus that are open (visible popup menu windows).
-std::vector<std::string> PopupMenus(pid_t pid)
+/// The process's menus that are open (visible popup menu windows), on the
+/// test's desktop or on the given display.
+std::vector<std::string> PopupMenus(pid_t pid, const std::string& display = std::string())
 {
-    return Lines(Capture("for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
+    const std::string on = display.empty() ? std::string() : "export DISPLAY=" + display + "; ";
+    return Lines(Capture(on + "for w in $(xdotool search --onlyvisible --pid " + std::to_string(pid) +
                          " 2>/dev/null); do xprop -id $w _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && "
                          "echo $w; done"));
 }
@@ -89,7 +91,9 @@ TEST_F(VellumoProcessTest, ShowsStoredNotesAndSavesTypingOnSigterm)
     EXPECT_EQ(folded.height, 21);
 
     // Click into the body and type: the note is modified but still has the focus.
-    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'typed before logout'");
+    Capture("xdotool mousemove 230 240 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Groceries")[0]));
+    Capture("xdotool type --delay 20 'typed before logout'");
     // At once: the last keys may still wait in the queues, and they count.
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 10s), 0);
@@ -113,7 +117,9 @@ TEST_F(VellumoProcessTest, TypingSurvivesAKillWhileTheNoteKeepsTheFocus)
     WriteNote("20260101090000", "Journal", 120, 140, 230, 170);
     const pid_t pid = Start();
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Journal").size() == 1; }));
-    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'written soon'");
+    Capture("xdotool mousemove 230 240 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Journal")[0]));
+    Capture("xdotool type --delay 20 'written soon'");
     // No focus change, no exit: the note writes itself shortly after the typing stops.
     const auto stored = [&] {
         NoteFile file;
@@ -134,7 +140,9 @@ TEST_F(VellumoProcessTest, SignalEndsTheProgramWhileAQuestionIsOpen)
     const pid_t pid = Start();
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Asking").size() == 1; }));
     // Type, then Alt+Q: the "mark hidden" question stays open.
-    Capture("xdotool mousemove 230 240 click 1 sleep 0.3 type --delay 20 'before the question'");
+    Capture("xdotool mousemove 230 240 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Asking")[0]));
+    Capture("xdotool type --delay 20 'before the question'");
     Capture("xdotool key alt+q");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Corvel Vellumo").size() == 1; }));
     kill(pid, SIGTERM);
@@ -691,8 +699,10 @@ TEST_F(VellumoProcessTest, LostDisplaySavesTheNoteBeingTyped)
     // A display of our own, so that this test can end its session.
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
+    // -noreset: a probe that connects and leaves before the program does would
+    // otherwise reset the server, and the program's connection meanwhile fails.
     const pid_t xvfb = Launch({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                               "800x600x24", "-nolisten", "tcp"});
+                               "800x600x24", "-nolisten", "tcp", "-noreset"});
     close(fds[1]);
     char number[16] = {0};
     ASSERT_GT(read(fds[0], number, sizeof number - 1), 0);
@@ -704,8 +714,13 @@ TEST_F(VellumoProcessTest, LostDisplaySavesTheNoteBeingTyped)
     ASSERT_TRUE(WaitFor([&] {
         return !Lines(Capture(on + "xdotool search --onlyvisible --name '^Draft$' 2>/dev/null")).empty();
     }));
-    Capture(on + "xdotool mousemove 150 150 click 1 sleep 0.3 type --delay 20 'unsaved draft'");
-    std::this_thread::sleep_for(300ms);
+    // No window manager here: the keys go to the window under the pointer, and
+    // the click before them puts the body's caret in place.
+    Capture(on + "xdotool mousemove 150 150 click 1 type --delay 20 'unsaved draft'");
+    // The body's menu, opened by the key after the text, shows once the program
+    // has read every key before it: the typing is in the note, not yet on disk.
+    Capture(on + "xdotool key Menu");
+    ASSERT_TRUE(WaitFor([&] { return !PopupMenus(pid, display).empty(); }));
     kill(xvfb, SIGTERM);
     waitpid(xvfb, nullptr, 0);
     Forget(xvfb);

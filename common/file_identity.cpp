@@ -1,0 +1,101 @@
+// What a note's file was when a program last read or wrote it.
+#include "common/file_identity.h"
+
+#include "common/read_file.h"
+
+#include <sys/stat.h>
+
+#include <xxhash.h>
+
+namespace {
+
+std::int64_t Nanoseconds(const timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+/// The metadata of path; false when nothing (or a dangling link) is there.
+bool StatIdentity(const std::string& path, FileIdentity& identity)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    identity.exists = true;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.size = static_cast<std::uint64_t>(st.st_size);
+    identity.modifiedNs = Nanoseconds(st.st_mtim);
+    identity.changedNs = Nanoseconds(st.st_ctim);
+    return true;
+}
+
+bool SameMetadata(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.exists == b.exists && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modifiedNs == b.modifiedNs && a.changedNs == b.changedNs;
+}
+
+} // namespace
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    return SameMetadata(*this, other) && contentHash == other.contentHash;
+}
+
+std::uint64_t ContentHash(const void* data, std::size_t size)
+{
+    return XXH3_64bits(data, size);
+}
+
+bool ReadFileIdentity(const std::string& path, FileIdentity& identity, std::string* bytes)
+{
+    ReadOnlyFile file;
+    const OpenStatus status = file.Open(path);
+    if (status == OpenStatus::Missing) {
+        identity = FileIdentity();
+        if (bytes)
+            bytes->clear();
+        return true;
+    }
+    std::string content;
+    FileIdentity read;
+    if (status != OpenStatus::Ok || !file.ReadToEnd(content) || !StatIdentity(path, read))
+        return false;
+    read.contentHash = ContentHash(content.data(), content.size());
+    identity = read;
+    if (bytes)
+        *bytes = std::move(content);
+    return true;
+}
+
+FileIdentity IdentityAfterWrite(const std::string& path, const void* data, std::size_t size)
+{
+    FileIdentity identity;
+    if (StatIdentity(path, identity))
+        identity.contentHash = ContentHash(data, size);
+    return identity;
+}
+
+bool StillAsRecorded(const std::string& path, const FileIdentity& recorded, FileIdentity* current)
+{
+    FileIdentity now;
+    if (!StatIdentity(path, now)) {
+        if (current)
+            *current = FileIdentity();
+        return !recorded.exists;
+    }
+    if (recorded.exists && SameMetadata(now, recorded)) {
+        now.contentHash = recorded.contentHash;
+        if (current)
+            *current = now;
+        return true;
+    }
+    if (!ReadFileIdentity(path, now)) {
+        if (current)
+            *current = FileIdentity();
+        return false;
+    }
+    if (current)
+        *current = now;
+    return recorded.exists && now.exists && now.size == recorded.size && now.contentHash == recorded.contentHash;
+}
