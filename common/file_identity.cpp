@@ -3,6 +3,7 @@
 
 #include "common/read_file.h"
 
+#include <memory>
 #include <sys/stat.h>
 
 #include <xxhash.h>
@@ -14,18 +15,23 @@ std::int64_t Nanoseconds(const timespec& t)
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-/// The metadata of path; false when nothing (or a dangling link) is there.
-bool StatIdentity(const std::string& path, FileIdentity& identity)
+void FromStat(const struct stat& st, FileIdentity& identity)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0)
-        return false;
     identity.exists = true;
     identity.device = static_cast<std::uint64_t>(st.st_dev);
     identity.inode = static_cast<std::uint64_t>(st.st_ino);
     identity.size = static_cast<std::uint64_t>(st.st_size);
     identity.modifiedNs = Nanoseconds(st.st_mtim);
     identity.changedNs = Nanoseconds(st.st_ctim);
+}
+
+/// The metadata of path; false when nothing (or a dangling link) is there.
+bool StatIdentity(const std::string& path, FileIdentity& identity)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return false;
+    FromStat(st, identity);
     return true;
 }
 
@@ -74,6 +80,41 @@ FileIdentity IdentityAfterWrite(const std::string& path, const void* data, std::
     if (StatIdentity(path, identity))
         identity.contentHash = ContentHash(data, size);
     return identity;
+}
+
+FileIdentity IdentityAfterWrite(int fd, const void* data, std::size_t size)
+{
+    FileIdentity identity;
+    struct stat st {};
+    if (fstat(fd, &st) == 0) {
+        FromStat(st, identity);
+        identity.contentHash = ContentHash(data, size);
+    }
+    return identity;
+}
+
+bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity)
+{
+    struct stat st {};
+    if (file.Descriptor() < 0 || fstat(file.Descriptor(), &st) != 0 || !file.Rewind())
+        return false;
+    const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(XXH3_createState(), XXH3_freeState);
+    if (!state || XXH3_64bits_reset(state.get()) != XXH_OK)
+        return false;
+    char chunk[65536];
+    for (;;) {
+        std::size_t got = 0;
+        if (!file.ReadSome(chunk, sizeof chunk, got))
+            return false;
+        if (got == 0)
+            break;
+        XXH3_64bits_update(state.get(), chunk, got);
+    }
+    FileIdentity read;
+    FromStat(st, read);
+    read.contentHash = XXH3_64bits_digest(state.get());
+    identity = read;
+    return true;
 }
 
 bool StillAsRecorded(const std::string& path, const FileIdentity& recorded, FileIdentity* current)

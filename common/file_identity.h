@@ -35,6 +35,18 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity, std::stri
 /// the metadata is read back. exists is false when nothing is at path.
 FileIdentity IdentityAfterWrite(const std::string& path, const void* data, std::size_t size);
 
+/// As IdentityAfterWrite, for a file still open as fd: the metadata of the
+/// very file written, even when another writer has renamed a file over its
+/// name meanwhile. exists is false when fd cannot be examined.
+FileIdentity IdentityAfterWrite(int fd, const void* data, std::size_t size);
+
+class ReadOnlyFile;
+
+/// The identity of an open file: its metadata, and the hash of all its bytes
+/// read from the first on (the position is left at the end). False on an I/O
+/// error.
+bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity);
+
 /// Whether the file at path still holds what recorded describes: both absent,
 /// or the same bytes. The content is read only when the metadata differs.
 /// current, when given, receives the file's identity now (its contentHash

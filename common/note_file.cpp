@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "common/file_identity.h"
 #include "common/le_bytes.h"
 #include "common/read_file.h"
 #include "common/utf16.h"
@@ -133,7 +134,7 @@ bool ReadNoteHeader(ReadOnlyFile& file, NoteFileHeader& header)
     return true;
 }
 
-NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out)
+NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out, FileIdentity* identity)
 {
     ReadOnlyFile file;
     if (file.Open(path) != OpenStatus::Ok)
@@ -149,10 +150,19 @@ NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out)
     header.Serialize(bytes.data());
     if (!file.ReadExact(bytes.data() + NOTE_HEADER_SIZE, textBytes))
         return NoteReadResult::CannotRead;
-    return ParseNoteFile(bytes.data(), bytes.size(), out) ? NoteReadResult::Ok : NoteReadResult::CannotRead;
+    // The identity comes from the same open file, so it describes the bytes
+    // parsed even when another writer renames a new version over the name.
+    FileIdentity read;
+    if (identity && !ReadOpenFileIdentity(file, read))
+        return NoteReadResult::CannotRead;
+    if (!ParseNoteFile(bytes.data(), bytes.size(), out))
+        return NoteReadResult::CannotRead;
+    if (identity)
+        *identity = read;
+    return NoteReadResult::Ok;
 }
 
-WriteResult WriteNoteFile(const std::string& path, NoteFile& note)
+WriteResult WriteNoteFile(const std::string& path, NoteFile& note, FileIdentity* written)
 {
     constexpr std::size_t maxUnits = std::numeric_limits<std::int32_t>::max();
     // A text the length fields cannot describe is refused before the file is touched.
@@ -161,5 +171,5 @@ WriteResult WriteNoteFile(const std::string& path, NoteFile& note)
     note.header.titleLength = static_cast<std::int32_t>(note.title.size());
     note.header.bodyLength = static_cast<std::int32_t>(note.body.size());
     const std::vector<std::uint8_t> bytes = SerializeNoteFile(note);
-    return WriteFileAtomically(path, bytes.data(), bytes.size());
+    return WriteFileAtomically(path, bytes.data(), bytes.size(), written);
 }

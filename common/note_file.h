@@ -87,7 +87,9 @@ bool ParseNoteFile(const std::uint8_t* data, std::size_t size, NoteFile& out);
 /// Encodes a note; the two length fields are taken from the strings.
 std::vector<std::uint8_t> SerializeNoteFile(const NoteFile& note);
 
-NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out);
+/// identity, when given, receives what the file was as it was read (see
+/// file_identity.h); it is set only on success.
+NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out, FileIdentity* identity = nullptr);
 
 class ReadOnlyFile;
 
@@ -98,5 +100,6 @@ class ReadOnlyFile;
 bool ReadNoteHeader(ReadOnlyFile& file, NoteFileHeader& header);
 
 /// Sets titleLength and bodyLength from the strings and writes the file
-/// crash-safely: on failure the previous file, if any, is left whole.
-WriteResult WriteNoteFile(const std::string& path, NoteFile& note);
+/// crash-safely: on failure the previous file, if any, is left whole. written,
+/// when given, receives the identity of the file written.
+WriteResult WriteNoteFile(const std::string& path, NoteFile& note, FileIdentity* written = nullptr);

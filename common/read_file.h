@@ -32,6 +32,8 @@ public:
     bool ReadSome(void* buffer, std::size_t capacity, std::size_t& got);
     /// Goes back to the first byte.
     bool Rewind();
+    /// The open file's descriptor, -1 when none is open.
+    int Descriptor() const { return m_fd; }
 
 private:
     int m_fd = -1;

@@ -1,6 +1,8 @@
 // Crash-safe whole-file writes: temporary file, flush to disk, rename over the target.
 #include "common/safe_file.h"
 
+#include "common/file_identity.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -170,7 +172,7 @@ int RenameNoReplace(int dirFd, const std::string& temp, const std::string& targe
 
 }  // namespace
 
-WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size)
+WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size, FileIdentity* written)
 {
     std::string dir, name;
     SplitPath(path, dir, name);
@@ -197,6 +199,8 @@ WriteResult WriteFileAtomically(const std::string& path, const void* data, std::
     ok = ok && renameat(dirFd, temp.c_str(), dirFd, name.c_str()) == 0;
     if (!ok)
         unlinkat(dirFd, temp.c_str(), 0);
+    else if (written)
+        *written = IdentityAfterWrite(fd, data, size);
     // After a successful fsync a failing close has nothing left to lose.
     close(fd);
     if (!ok)

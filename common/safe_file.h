@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+struct FileIdentity;
+
 enum class WriteResult {
     Ok,
     CannotCreate,  ///< the directory does not exist or refuses a new file
@@ -17,7 +19,10 @@ enum class WriteResult {
 /// directory listing that skips hidden files; it is removed on every failure
 /// and locked for as long as it exists (see RemoveAbandonedTemporaries).
 /// A new file gets mode 0600 whatever the umask; a replaced one keeps its mode.
-WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size);
+/// written, when given, receives the identity of the file written (see
+/// file_identity.h), taken before any other writer could replace it.
+WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size,
+                                FileIdentity* written = nullptr);
 
 /// Writes a new file in dir without ever replacing one: the bytes go to a
 /// temporary first (named as WriteFileAtomically names its own), which then

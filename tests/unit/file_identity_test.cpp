@@ -1,6 +1,8 @@
 // Telling a file some other writer changed from the one a program last read or wrote.
 #include "common/file_identity.h"
 
+#include "common/note_file.h"
+
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -120,6 +122,33 @@ TEST(FileIdentityTest, OwnWriteIsRecognisedAndAbsenceIsAState)
     ASSERT_EQ(symlink(path.c_str(), link.c_str()), 0);
     EXPECT_TRUE(StillAsRecorded(link, own));
     EXPECT_FALSE(IdentityAfterWrite(dir.File("nothing"), "", 0).exists);
+}
+
+// The note reader and writer report the file they read or wrote, as a
+// separate look at the file would describe it.
+TEST(FileIdentityTest, NoteReaderAndWriterRecordTheFileTheyTouched)
+{
+    TempDir dir;
+    const std::string path = dir.File("20261216100400");
+    NoteFile note;
+    note.title = {u'T'};
+    note.body = {u'b', u'o', u'd', u'y'};
+    FileIdentity written;
+    ASSERT_EQ(WriteNoteFile(path, note, &written), WriteResult::Ok);
+    FileIdentity looked;
+    ASSERT_TRUE(ReadFileIdentity(path, looked));
+    EXPECT_EQ(written, looked);
+
+    // Trailing bytes the reader ignores still belong to the file's content.
+    Bytes bytes = ReadBytes(path);
+    bytes.push_back(0);
+    WriteBytes(path, bytes);
+    NoteFile read;
+    FileIdentity readIdentity;
+    ASSERT_EQ(ReadNoteFile(path, read, &readIdentity), NoteReadResult::Ok);
+    ASSERT_TRUE(ReadFileIdentity(path, looked));
+    EXPECT_EQ(readIdentity, looked);
+    EXPECT_NE(readIdentity.contentHash, written.contentHash);
 }
 
 } // namespace

@@ -550,7 +550,8 @@ LoadResult NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, b
     }
 
     NoteFile file;
-    switch (ReadNoteFile(ToPath(path), file)) {
+    FileIdentity identity;
+    switch (ReadNoteFile(ToPath(path), file, &identity)) {
     case NoteReadResult::Ok:
         break;
     case NoteReadResult::CannotOpen:
@@ -587,6 +588,8 @@ LoadResult NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, b
         // A help note is read from the delivered files: its own file is
         // written at its first save.
         m_hasFile = dir.empty() || dir == NotesDir();
+        if (m_hasFile)
+            m_fileIdentity = identity;
     }
     DiscardEdits();
     return LoadResult::Ok;
@@ -728,7 +731,8 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
     m_modified = Now32();
     NoteFile file = NoteRecordFromWidget();
 
-    const WriteResult result = WriteNoteFile(ToPath(path), file);
+    FileIdentity written;
+    const WriteResult result = WriteNoteFile(ToPath(path), file, &written);
     if (result != WriteResult::Ok) {
         m_modified = previousModified;
         // Reported once: the autosave tries again every few seconds.
@@ -739,8 +743,10 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         return false;
     }
     m_saveFailureReported = false;
-    if (directory == NotesDir() && fileName == m_fileName)
+    if (directory == NotesDir() && fileName == m_fileName) {
         m_hasFile = true;
+        m_fileIdentity = written;
+    }
     ShowModifiedTime(m_modified);
     DescribeBody();
 

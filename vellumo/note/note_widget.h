@@ -14,6 +14,7 @@
 #include <wx/timer.h>
 
 #include "common/autosave_schedule.h"
+#include "common/file_identity.h"
 #include "common/note_file.h"
 #include "vellumo/note/note_body.h"
 
@@ -200,6 +201,8 @@ public:
     wxString GetTitleLabel() const { return m_titleText ? m_titleText->GetLabel() : wxString(); }
     void SetTitleLabel(const wxString& title);
     const wxString& GetFileName() const { return m_fileName; }
+    /// The note's file as this note last read or wrote it (exists false before either).
+    const FileIdentity& GetFileIdentity() const { return m_fileIdentity; }
     bool IsMinimized() const { return m_minimized; }
     bool IsOnTop() const { return m_onTop; }
     int GetOpacity() const { return m_opacity; }
@@ -257,6 +260,8 @@ public:
     /// written there). A reload leaves a note without one alone; a note whose
     /// file has gone was deleted in the Manager.
     bool m_hasFile = false;
+    /// The note's file as this note last read or wrote it.
+    FileIdentity m_fileIdentity;
 
 protected:
     void OnClose(wxCloseEvent& event);
