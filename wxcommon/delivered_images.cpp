@@ -32,13 +32,14 @@ wxIMPLEMENT_DYNAMIC_CLASS(DeliveredImagesModule, wxModule);
 
 wxBitmap LoadSkinBitmap(const wxString& name)
 {
+    // Kept by path: a picture of another data directory is another picture.
+    const wxString path = wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png";
     auto& cache = Cache();
-    const auto found = cache.find(name);
+    const auto found = cache.find(path);
     if (found != cache.end())
         return found->second;
-    const wxString path = wxStandardPaths::Get().GetDataDir() + "/images/" + name + ".png";
     const wxBitmap bitmap(path, wxBITMAP_TYPE_PNG);
-    cache.emplace(name, bitmap);
+    cache.emplace(path, bitmap);
     return bitmap;
 }
 

@@ -5,8 +5,8 @@
 #include <wx/string.h>
 
 /// The delivered picture name: the program data directory + "/images/" + name
-/// + ".png". Each is decoded once per run and shared (wxBitmap is reference
-/// counted); one that cannot be loaded is not ok.
+/// + ".png". Each file is decoded once per run and shared (wxBitmap is
+/// reference counted); one that cannot be loaded is not ok.
 wxBitmap LoadSkinBitmap(const wxString& name);
 
 /// As above, but a picture that cannot be loaded becomes a transparent square

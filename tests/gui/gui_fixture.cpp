@@ -20,6 +20,8 @@
 
 namespace fs = std::filesystem;
 
+wxString TestPaths::s_dataDir = VELLUMO_BINARY_DIR "/share/Vellumo";
+
 void Pump(int ms)
 {
     wxStopWatch watch;

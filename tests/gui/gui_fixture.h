@@ -13,6 +13,7 @@
 #include <wx/string.h>
 
 #include "common/note_file.h"
+#include "wxcommon/user_paths.h"
 
 class NoteFrame;
 class wxWindow;
@@ -72,6 +73,30 @@ public:
     }
     bool Saw(int id) const { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
     std::vector<int> ids;
+};
+
+/// The test programs' standard paths: the programs' own, but with a data
+/// directory (GetDataDir(): delivered pictures, sounds and templates) a test
+/// may move. The toolkit's own way to move it, WX_VELLUMO_DATA_DIR, is read
+/// once per process, by whichever test comes first.
+class TestPaths : public UserPaths {
+public:
+    wxString GetDataDir() const override { return s_dataDir.empty() ? UserPaths::GetDataDir() : s_dataDir; }
+
+    /// Moves the data directory to dir while it lives.
+    class Moved {
+    public:
+        explicit Moved(const wxString& dir) : m_before(s_dataDir) { s_dataDir = dir; }
+        ~Moved() { s_dataDir = m_before; }
+        Moved(const Moved&) = delete;
+        Moved& operator=(const Moved&) = delete;
+
+    private:
+        wxString m_before;
+    };
+
+    /// Where the delivered files are: the build tree's.
+    static wxString s_dataDir;
 };
 
 /// A rich-text document around the given content.

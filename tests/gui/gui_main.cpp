@@ -19,6 +19,16 @@
 
 namespace {
 
+/// The programs' traits, handing out TestPaths.
+class TestTraits : public VellumoAppTraits {
+public:
+    wxStandardPaths& GetStandardPaths() override
+    {
+        static TestPaths paths;
+        return paths;
+    }
+};
+
 class TestApp : public wxApp {
 public:
     bool OnInit() override
@@ -37,7 +47,7 @@ public:
     }
 
 protected:
-    wxAppTraits* CreateTraits() override { return new VellumoAppTraits; }
+    wxAppTraits* CreateTraits() override { return new TestTraits; }
 
 private:
     std::unique_ptr<NoteSharedParts> m_noteParts;
@@ -62,7 +72,8 @@ int main(int argc, char** argv)
     // Never touch a real user's notes: everything below lives in a fresh temporary tree.
     UserDataHome home;
     // Delivered files come from the build tree (the programs find them there by
-    // their own location; the test executables live elsewhere).
+    // their own location; the test executables live elsewhere): TestPaths says
+    // so in here, the variable to the programs the tests start.
     setenv("WX_VELLUMO_DATA_DIR", VELLUMO_BINARY_DIR "/share/Vellumo", 1);
 
     NoteWidget::SetPropertiesDialog(RunNoteProperties);

@@ -506,10 +506,11 @@ TEST_F(ManagerTest, OpensWithBlankPicturesWhenTheImagesAreMissing)
     WriteNote("one", MakeNoteFile("One", "one"));
     const std::string emptyData = ToPath(UserDir()) + "-no-images";
     fs::create_directories(emptyData);
-    const std::string delivered = getenv("WX_VELLUMO_DATA_DIR");
-    setenv("WX_VELLUMO_DATA_DIR", emptyData.c_str(), 1);
-    NotesManager* manager = StartManager();
-    setenv("WX_VELLUMO_DATA_DIR", delivered.c_str(), 1);
+    NotesManager* manager = nullptr;
+    {
+        TestPaths::Moved moved(PathToWx(emptyData));
+        manager = StartManager();
+    }
     fs::remove_all(emptyData);
 
     EXPECT_EQ(Titles(), std::vector<wxString>{"One"});
