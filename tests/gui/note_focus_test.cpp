@@ -264,6 +264,7 @@ TEST_F(NoteFocusTest, AlwaysOnTopHoldsAfterHideAllAndShowAll)
     const wxPoint uncovered = m_second->ClientToScreen(m_second->GetBodyArea().GetBottomRight() - wxPoint(8, 8));
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
+        ASSERT_TRUE(ManagedByWindowManager(m_first) && ManagedByWindowManager(m_second));
         m_frame->HideAllNotes(true);
         Pump(100 * round);
         m_frame->HideAllNotes(false);
@@ -345,7 +346,9 @@ TEST_F(NoteFocusTest, ShowAllAsksTheWindowManagerNotToFocusTheNotes)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         m_frame->HideAllNotes(true);
-        Pump(200);
+        // Every note gone from the desktop, the focus with none of them.
+        ASSERT_TRUE(PumpUntil([&] { return !ManagedByWindowManager(m_first) && !ManagedByWindowManager(m_second); }));
+        ASSERT_TRUE(SettleWithWindowManager());
         m_frame->HideAllNotes(false);
         ASSERT_TRUE(PumpUntil([&] { return ShownAt(m_first, {300, 200}) && ShownAt(m_second, {700, 200}); }));
         // The window manager gives a window the focus as it maps it, if at all.

@@ -12,11 +12,12 @@
 
 namespace {
 
-/// Client windows bottom to top, from _NET_CLIENT_LIST_STACKING.
-std::vector<Window> Stacking()
+/// The window manager's client windows, from a list on the root window
+/// (_NET_CLIENT_LIST_STACKING: bottom to top).
+std::vector<Window> ClientList(const char* name)
 {
     Display* display = GDK_DISPLAY_XDISPLAY(gdk_display_get_default());
-    const Atom property = XInternAtom(display, "_NET_CLIENT_LIST_STACKING", False);
+    const Atom property = XInternAtom(display, name, False);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -58,10 +59,17 @@ Window Xid(wxWindow* window)
 
 bool StackedAbove(wxWindow* upper, wxWindow* lower)
 {
-    const std::vector<Window> order = Stacking();
+    const std::vector<Window> order = ClientList("_NET_CLIENT_LIST_STACKING");
     const auto up = std::find(order.begin(), order.end(), Xid(upper));
     const auto low = std::find(order.begin(), order.end(), Xid(lower));
     return up != order.end() && low != order.end() && up > low;
+}
+
+bool ManagedByWindowManager(wxWindow* window)
+{
+    const std::vector<Window> clients = ClientList("_NET_CLIENT_LIST");
+    const Window xid = Xid(window);
+    return xid && std::find(clients.begin(), clients.end(), xid) != clients.end();
 }
 
 bool HasWindowState(wxWindow* window, const char* state)

@@ -6,6 +6,10 @@ class wxWindow;
 /// True when both windows are managed and `upper` is stacked above `lower`.
 bool StackedAbove(wxWindow* upper, wxWindow* lower);
 
+/// True when the window manager manages the window (lists it in
+/// _NET_CLIENT_LIST); false once it has let go of a hidden window.
+bool ManagedByWindowManager(wxWindow* window);
+
 /// True when the window manager lists `state` (e.g. "_NET_WM_STATE_ABOVE") in the window's _NET_WM_STATE.
 bool HasWindowState(wxWindow* window, const char* state);
 
