@@ -315,7 +315,15 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     std::strftime(date, sizeof date, "%x", &local);
     std::setlocale(LC_TIME, "C");
 
-    pid_t pid = Start();
+    // Read as a screen reader reads it: each key goes in once the control
+    // meant for it has the keyboard.
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    pid_t pid = Launch({"/usr/bin/env", "-u", "NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), VELLUMO});
+    const auto focused = [&](const std::string& role, const std::string& name, std::vector<std::string> states = {}) {
+        states.push_back("focused");
+        return AccessiblePlace(bus.Address(), pid, role, name, states).has_value();
+    };
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Alarmed").size() == 1; }));
     const std::string note = Windows(pid, "Alarmed")[0];
     Capture("xdotool mousemove 400 300 click 1");
@@ -327,13 +335,20 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     ASSERT_TRUE(BecomesActive(dialog[0]));
     // The focus starts on the first colour; "Set alarm" is the fifth stop. Ticked,
     // it offers today in the date field, the next stop, erased and typed over.
+    ASSERT_TRUE(focused("push button", "Note"));
+    Capture("xdotool key --delay 50 Tab Tab Tab Tab space");
+    ASSERT_TRUE(focused("check box", "Set alarm", {"checked"}));
+    Capture("xdotool key Tab");
+    ASSERT_TRUE(focused("text", "*"));
     std::string erase;
     for (int i = 0; i < 16; ++i)
         erase += " BackSpace";
-    Capture("xdotool key --delay 50 Tab Tab Tab Tab space Tab End" + erase + " type --delay 20 '" + date + "'");
+    Capture("xdotool key --delay 50 End" + erase + " type --delay 20 '" + date + "'");
     Capture("xdotool key --delay 50 Tab alt+o");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
     EXPECT_TRUE(BecomesActive(note));
+    // The keyboard back in the note's text (it shows as a panel).
+    EXPECT_TRUE(focused("panel", "*"));
     Capture("xdotool type --delay 20 ' after'");
     kill(pid, SIGTERM);
     ASSERT_EQ(WaitExit(pid, 10s), 0);
@@ -341,7 +356,7 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
 
     NoteFile saved;
     ASSERT_EQ(ReadNoteFile(m_user + "/notes/20260101090000", saved), NoteReadResult::Ok);
-    EXPECT_TRUE(Contains(Utf16ToUtf8(saved.body), "before after"));
+    EXPECT_TRUE(Contains(Utf16ToUtf8(saved.body), "before after")) << Utf16ToUtf8(saved.body);
     const std::int32_t alarm = saved.header.alarmTime;
     // Tomorrow, at the quarter hour the dialog proposed.
     EXPECT_GT(alarm, std::time(nullptr) + 23 * 3600 - 15 * 60);
