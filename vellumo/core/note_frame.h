@@ -8,6 +8,9 @@
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
+
+#include "common/autosave_schedule.h"
 
 #include "vellumo/note/note_host.h"
 
@@ -58,6 +61,8 @@ public:
     bool IsRegistered(const NoteWidget* note) const;
     bool IsFileNameInUse(const wxString& name) const override;
     bool SetAlarm(NoteWidget* note, std::int32_t time) override;
+    void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title) override;
+    void EditsKeptAsNewNote(NoteWidget* note) override;
 
     wxString NotesDir() const override { return m_notesDir; }
     bool KeepsTransparency() const override { return m_keepTransparency; }
@@ -106,6 +111,10 @@ private:
     /// that notes opened one after another cascade instead of stacking up.
     void PlaceClearOfOpenNotes(NoteWidget* note) const;
     void DropAlarmsWhenEmpty();
+    /// Gathers a line of the message about versions kept, shown once the burst is over.
+    void TellOfKeptVersionSoon(const wxString& line);
+    /// The one message about the versions kept since the last one.
+    void TellOfKeptVersions();
 
     /// Files whose problem was already reported this run.
     std::set<wxString> m_reportedFiles;
@@ -113,6 +122,14 @@ private:
     std::unique_ptr<DialogFocus> m_dialogFocus;
     /// Tells the scheduler when the wall clock jumps; there while it is.
     std::unique_ptr<WallClockWatch> m_clockWatch;
+    /// The notes that kept another writer's version, not yet told, one line each.
+    wxArrayString m_keptVersions;
+    /// Ends a second after the last version kept, five at most after the
+    /// first: a sync engine bringing many notes at once gives one message.
+    wxTimer m_keptVersionsTimer;
+    AutosaveSchedule m_keptVersionsGathering{1000, 5000};
+    /// True while the message is open.
+    bool m_tellingKeptVersions = false;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();
