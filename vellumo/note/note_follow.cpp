@@ -67,7 +67,7 @@ FollowResult NoteWidget::FollowFile()
     // next change of the file brings it back here.
     if (ReadNoteFile(path, file, &read) != NoteReadResult::Ok)
         return FollowResult::Unreadable;
-    m_fileIdentity = read;
+    RecordFileVersion(read, file);
     if (file.header.HasFlag(NOTE_FLAG_HIDDEN)) {
         Destroy();
         return FollowResult::Closed;
