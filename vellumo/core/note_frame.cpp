@@ -14,6 +14,7 @@
 #include "common/data_layout.h"
 #include "common/note_placement.h"
 #include "common/user_data_dir.h"
+#include "platform/directory_watch.h"
 #include "platform/screen_areas.h"
 #include "platform/wall_clock_watch.h"
 #include "platform/window_raise.h"
@@ -66,13 +67,17 @@ NoteFrame::NoteFrame(wxWindow* parent, wxWindowID id, const wxString& title, con
                 note->KeepWithinReach();
     });
 
-    if (ReadConfig(wxString()))
+    if (ReadConfig(wxString())) {
         LoadNotes(wxString(), false, wxArrayString());
+        WatchNotesDir();
+    }
 }
 
 NoteFrame::~NoteFrame()
 {
     WhenDisplaysChange(nullptr);
+    m_notesWatch.reset();
+    m_followTimer.Stop();
     WriteConfig(wxString());
     // The scheduler and the icon go while the frame they report to still exists.
     m_clockWatch.reset();

@@ -2,13 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+#include "common/autosave_schedule.h"
+#include "common/file_identity.h"
 #include "vellumo/note/note_host.h"
 
 class NoteWidget;
@@ -18,6 +22,7 @@ class wxAlarmEvent;
 class NoteFrame;
 class DialogFocus;
 class WallClockWatch;
+class DirectoryWatch;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -47,6 +52,14 @@ public:
     /// Brings the open notes in line with the notes directory after the Manager changed it:
     /// every note re-reads its file, and files no open note has become notes.
     void ReloadFromDisk();
+    /// One pass over the notes directory after changes from outside (a sync
+    /// engine, another program): every open note follows its file
+    /// (NoteWidget::FollowFile), and files no open note has that read as
+    /// shown notes open. The directory's watch gathers its changes into these
+    /// passes; a pass that finds a note the user holds makes another shortly.
+    void FollowNotesDir();
+    /// How many FollowNotesDir passes were made.
+    unsigned long m_followPasses = 0;
     void HideAllNotes(bool hide);
     void BringToFront();
     /// The frame's children are the notes, each a top-level window that the
@@ -106,6 +119,11 @@ private:
     /// that notes opened one after another cascade instead of stacking up.
     void PlaceClearOfOpenNotes(NoteWidget* note) const;
     void DropAlarmsWhenEmpty();
+    /// Starts following the notes directory (FollowNotesDir).
+    void WatchNotesDir();
+    void OnFollowTimer(wxTimerEvent& event);
+    /// The part of FollowNotesDir for files no open note has.
+    void OpenArrivedNotes();
 
     /// Files whose problem was already reported this run.
     std::set<wxString> m_reportedFiles;
@@ -113,6 +131,16 @@ private:
     std::unique_ptr<DialogFocus> m_dialogFocus;
     /// Tells the scheduler when the wall clock jumps; there while it is.
     std::unique_ptr<WallClockWatch> m_clockWatch;
+    /// Tells of changes in the notes directory; m_followTimer gathers them.
+    std::unique_ptr<DirectoryWatch> m_notesWatch;
+    wxTimer m_followTimer;
+    /// A pass follows a short quiet time after the last change, and comes at
+    /// the latest a second after the first, however long a burst goes on.
+    AutosaveSchedule m_followSchedule{250, 1000};
+    /// Files of the notes directory that no note shows, as they were when a
+    /// pass last read them (marked hidden, or not readable as a note): read
+    /// again only once they change.
+    std::map<wxString, FileIdentity> m_passedOver;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

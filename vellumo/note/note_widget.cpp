@@ -455,8 +455,10 @@ void NoteWidget::OnAutosaveTimer(wxTimerEvent&)
 void NoteWidget::OnBodyChanged(wxEvent& event)
 {
     event.Skip();
-    if (m_body && m_body->IsModified())
+    if (m_body && m_body->IsModified()) {
+        m_lastTyped = std::chrono::steady_clock::now();
         ScheduleAutosave();
+    }
 }
 
 wxRichTextCtrl* NoteWidget::GetBody()
@@ -657,8 +659,13 @@ LoadResult NoteWidget::ReloadFromFile()
         return LoadResult::Missing;
     }
     NoteFile file;
-    if (ReadNoteFile(ToPath(path), file) != NoteReadResult::Ok)
+    FileIdentity identity;
+    if (ReadNoteFile(ToPath(path), file, &identity) != NoteReadResult::Ok)
         return LoadResult::Ok;  // the edits here are the note now; the next save writes them
+    // What the other program changed is taken below and the edits go over
+    // the rest: the file as read is the one the next save replaces, not a
+    // version from outside to keep beside it.
+    m_fileIdentity = identity;
     const NoteFileHeader& h = file.header;
     if (h.HasFlag(NOTE_FLAG_HIDDEN)) {
         // Written with the edits and the hidden mark as it closes.

@@ -1,6 +1,7 @@
 // NoteWidget: one note on the desktop, a borderless window with title row, rich-text body and footer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -29,6 +30,16 @@ enum class LoadResult {
     Hidden = 1,       ///< the file carries the hidden mark: the note closed
     Missing = 10,     ///< no regular file there
     Unreadable = 11,  ///< the file cannot be opened or is not a note
+};
+
+/// What NoteWidget::FollowFile did about the note's file.
+enum class FollowResult {
+    Unchanged,   ///< the file is what the note last read or wrote (or the note has no file)
+    Followed,    ///< the note took the file's version
+    Closed,      ///< the file went away or carries the hidden mark: the note closed, writing nothing
+    Deferred,    ///< the user holds the note: to be looked at again once they let go
+    Saved,       ///< the note had edits of its own and saved (both versions kept by the save)
+    Unreadable,  ///< the file does not read as a note (yet): the note is left as it is
 };
 
 /// True when the load found its file and could read it, hidden or not.
@@ -162,6 +173,16 @@ public:
     /// A note that has no file yet is left as it is. Returns what LoadFromFile
     /// would.
     LoadResult ReloadFromFile();
+    /// Brings the note in line with its file after an outside writer (a sync
+    /// engine) may have changed it, by the rule of DecideOutsideChange: an
+    /// untouched note takes the whole file without writing it back, or closes
+    /// when the file went away or is marked hidden; a note the user holds is
+    /// left for later; a note with edits saves. Never reports a file that does
+    /// not read as a note: it is looked at again at its next change.
+    FollowResult FollowFile();
+    /// True while the user holds the note: dragging or sizing it, a dialog or
+    /// the menu of it open, or typing in it within the last m_typingHold.
+    bool IsHeldByUser() const;
     /// Writes the note to its own file in the notes directory, named by
     /// MakeFileName() at the first save. A failure is reported (once until a
     /// save succeeds) and the note stays modified, so a later save tries again.
@@ -262,6 +283,10 @@ public:
     bool m_hasFile = false;
     /// The note's file as this note last read or wrote it.
     FileIdentity m_fileIdentity;
+    /// How long after a key in the body the note counts as held (IsHeldByUser).
+    std::chrono::milliseconds m_typingHold{1000};
+    /// When the body last changed by typing; empty before.
+    std::optional<std::chrono::steady_clock::time_point> m_lastTyped;
 
 protected:
     void OnClose(wxCloseEvent& event);

@@ -1,0 +1,314 @@
+// The note program following its notes folder live while an outside writer (a sync engine) changes it.
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <wx/richtext/richtextctrl.h>
+#include <wx/uiaction.h>
+
+#include "common/file_identity.h"
+#include "tests/gui/gui_fixture.h"
+#include "tests/support/note_builder.h"
+#include "vellumo/alarms/alarms.h"
+#include "vellumo/core/note_frame.h"
+#include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+/// Bounds every wait: generous, since the machine may be busy.
+constexpr int WAIT_MS = 15000;
+/// The other computer's modification time, which engines keep.
+constexpr std::time_t OTHER_MTIME = 1600000000;
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Bytes(const NoteFile& file)
+{
+    const std::vector<std::uint8_t> bytes = SerializeNoteFile(file);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+NoteFile Note(const wxString& title, int x = 100, int y = 100, std::uint8_t flags = 0)
+{
+    NoteFile file = MakeNoteFile(title, title + " text");
+    file.header.x = x;
+    file.header.y = y;
+    file.header.flags = flags;
+    return file;
+}
+
+class NoteFollowTest : public VellumoTest {
+protected:
+    NoteFrame* Start()
+    {
+        WriteDefaultConfig();
+        m_frame = StartFrame();
+        return m_frame;
+    }
+
+    /// Writes name as a sync engine does: the whole file as a hidden
+    /// temporary with the other computer's modification time, renamed over
+    /// the name.
+    void Deliver(const wxString& name, const std::string& bytes)
+    {
+        const std::string temporary = NotePath(".syncthing." + name + ".tmp");
+        {
+            std::ofstream out(temporary, std::ios::binary);
+            out << bytes;
+        }
+        const timespec times[2] = {{OTHER_MTIME, 0}, {OTHER_MTIME, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, temporary.c_str(), times, 0), 0);
+        fs::rename(temporary, NotePath(name));
+    }
+    void Deliver(const wxString& name, const NoteFile& file) { Deliver(name, Bytes(file)); }
+
+    /// Pumps until the frame has gone through its notes folder at least once
+    /// more than `before` passes.
+    bool PassAfter(unsigned long before)
+    {
+        return PumpUntil([&] { return m_frame->m_followPasses > before; }, WAIT_MS);
+    }
+
+    std::vector<NoteWidget*> Titled(const wxString& title) const
+    {
+        std::vector<NoteWidget*> found;
+        for (NoteWidget* note : m_frame->m_notes)
+            if (!note->IsGoing() && note->GetTitleLabel() == title)
+                found.push_back(note);
+        return found;
+    }
+
+    bool Scheduled(NoteWidget* note) const
+    {
+        return m_frame->m_alarms && m_frame->m_alarms->FindById(reinterpret_cast<wxUIntPtr>(note)) != wxNOT_FOUND;
+    }
+
+    NoteFrame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(NoteFollowTest, FilesArrivingFromOutsideOpenAsNotesUnlessHiddenOrIncomplete)
+{
+    Start();
+    ASSERT_TRUE(m_frame->m_notes.empty());
+    const std::string whole = Bytes(Note("Halfway"));
+    const std::string half = whole.substr(0, whole.size() / 2);
+    const std::string engineTemporary = "~syncthing~arrived.tmp";
+
+    const unsigned long before = m_frame->m_followPasses;
+    Deliver("arrived", Note("Arrived", 300, 200));
+    const NoteFile hidden = Note("Arrived hidden", 300, 300, NOTE_FLAG_HIDDEN);
+    Deliver("arrived-hidden", hidden);
+    Deliver("halfway", half);
+    Deliver(engineTemporary, half);
+    ASSERT_TRUE(PumpUntil([&] { return Titled("Arrived").size() == 1u; }, WAIT_MS));
+    ASSERT_TRUE(PassAfter(before));
+
+    EXPECT_TRUE(Titled("Arrived")[0]->IsShown());
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(Titled("Arrived")[0], wxPoint(300, 200)); }, WAIT_MS));
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+    // Nothing said about the incomplete files, and nothing written to any of them.
+    EXPECT_TRUE(m_log->errors.empty()) << m_log->errors.front();
+    EXPECT_EQ(ReadBytes(NotePath("halfway")), half);
+    EXPECT_EQ(ReadBytes(NotePath(engineTemporary)), half);
+    EXPECT_EQ(ReadBytes(NotePath("arrived-hidden")), Bytes(hidden));
+
+    // The rest of the half-written file arrives: now it is a note.
+    Deliver("halfway", whole);
+    EXPECT_TRUE(PumpUntil([&] { return Titled("Halfway").size() == 1u; }, WAIT_MS));
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(NoteFollowTest, UntouchedNoteTakesItsChangedFileWithoutWritingItBack)
+{
+    WriteNote("mine", Note("Before", 100, 100));
+    Start();
+    ASSERT_EQ(Titled("Before").size(), 1u);
+    NoteWidget* note = Titled("Before")[0];
+
+    NoteFile changed = Note("After", 100, 100);
+    changed.body = NoteBodyXml(u"text from the other computer");
+    // A place only the other computer's displays show.
+    changed.header.x = 20000;
+    changed.header.y = 15000;
+    changed.header.width = 260;
+    changed.header.height = 180;
+    changed.header.paperColour = Rgb{120, 200, 255};
+    Deliver("mine", changed);
+    ASSERT_TRUE(PumpUntil([&] { return note->GetTitleLabel() == "After"; }, WAIT_MS));
+
+    EXPECT_EQ(note->GetBodyText(), "text from the other computer");
+    EXPECT_EQ(note->GetExpandedSize(), wxSize(260, 180));
+    EXPECT_EQ(note->GetPaperColour(), wxColour(120, 200, 255));
+    // Shown within reach, the file's place kept.
+    EXPECT_EQ(note->GetStoredPlace(), wxPoint(20000, 15000));
+    EXPECT_NE(note->GetPlace(), wxPoint(20000, 15000));
+    EXPECT_FALSE(note->IsModified());
+
+    // Not written back, now or at a later pass (a change elsewhere in the folder).
+    const unsigned long before = m_frame->m_followPasses;
+    Deliver("unrelated", Note("Unrelated", 500, 100));
+    ASSERT_TRUE(PassAfter(before));
+    ASSERT_TRUE(PumpUntil([&] { return Titled("Unrelated").size() == 1u; }, WAIT_MS));
+    EXPECT_EQ(ReadBytes(NotePath("mine")), Bytes(changed));
+    FileIdentity onDisk;
+    ASSERT_TRUE(ReadFileIdentity(NotePath("mine"), onDisk));
+    EXPECT_EQ(onDisk.modifiedNs, static_cast<std::int64_t>(OTHER_MTIME) * 1000000000);
+    EXPECT_EQ(note->GetFileIdentity(), onDisk);
+
+    // Marked hidden on the other computer: the note goes, and the file stays as it came.
+    NoteFile hidden = changed;
+    hidden.header.flags = NOTE_FLAG_HIDDEN;
+    Deliver("mine", hidden);
+    EXPECT_TRUE(PumpUntil([&] { return Titled("After").empty(); }, WAIT_MS));
+    EXPECT_EQ(ReadBytes(NotePath("mine")), Bytes(hidden));
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+TEST_F(NoteFollowTest, UntouchedNoteClosesWhenItsFileIsRemoved)
+{
+    WriteNote("gone", Note("Gone"));
+    WriteNote("stays", Note("Stays", 400, 100));
+    Start();
+    ASSERT_EQ(m_frame->m_notes.size(), 2u);
+
+    fs::remove(NotePath("gone"));
+    EXPECT_TRUE(PumpUntil([&] { return Titled("Gone").empty(); }, WAIT_MS));
+    EXPECT_EQ(Titled("Stays").size(), 1u);
+    // Closing wrote nothing: the file is not back.
+    Pump(100);
+    EXPECT_FALSE(fs::exists(NotePath("gone")));
+    EXPECT_EQ(NoteFileNames(), std::vector<wxString>{"stays"});
+}
+
+TEST_F(NoteFollowTest, NoteTheUserHoldsFollowsOnlyOnceLetGo)
+{
+    struct Hold {
+        const char* what;
+        std::function<void(NoteWidget&)> take;
+        std::function<void(NoteWidget&)> letGo;
+    };
+    std::optional<NoteWidget::ModalGuard> dialog;
+    const auto mouse = [](NoteWidget& note, wxEventType type) {
+        // On the title row, away from its buttons.
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(note.GetSize().x / 2, 4));
+        event.SetLeftDown(type == wxEVT_LEFT_DOWN);
+        event.SetEventObject(&note);
+        note.ProcessWindowEvent(event);
+    };
+    const Hold holds[] = {
+        {"dragged by its title", [&](NoteWidget& note) { mouse(note, wxEVT_LEFT_DOWN); },
+         [&](NoteWidget& note) { mouse(note, wxEVT_LEFT_UP); }},
+        {"a dialog of it open", [&](NoteWidget& note) { dialog.emplace(note); }, [&](NoteWidget&) { dialog.reset(); }},
+        {"typed in a moment ago",
+         [&](NoteWidget& note) {
+             // Typed and written already, so the note holds no edits.
+             note.m_typingHold = std::chrono::hours(1);
+             note.Raise();
+             note.GetBody()->SetFocus();
+             ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note.GetBody(); }, WAIT_MS));
+             wxUIActionSimulator().Text("typed");
+             ASSERT_TRUE(PumpUntil([&] { return note.GetBodyText().Contains("typed"); }, WAIT_MS));
+             ASSERT_TRUE(note.Save());
+         },
+         [&](NoteWidget& note) { note.m_typingHold = std::chrono::milliseconds(0); }},
+    };
+    for (const Hold& hold : holds) {
+        SCOPED_TRACE(hold.what);
+        DiscardFrame();
+        fs::remove_all(ToPath(NotesDir()));
+        fs::create_directories(ToPath(NotesDir()));
+        WriteNote("held", Note("Before"));
+        Start();
+        ASSERT_EQ(Titled("Before").size(), 1u);
+        NoteWidget* note = Titled("Before")[0];
+        hold.take(*note);
+        ASSERT_TRUE(note->IsHeldByUser());
+
+        const unsigned long before = m_frame->m_followPasses;
+        Deliver("held", Note("After"));
+        ASSERT_TRUE(PassAfter(before));
+        ASSERT_TRUE(PassAfter(before + 1));  // and the look again while it is held
+        EXPECT_EQ(note->GetTitleLabel(), "Before");
+        EXPECT_FALSE(note->IsModified());
+
+        hold.letGo(*note);
+        EXPECT_TRUE(PumpUntil([&] { return note->GetTitleLabel() == "After"; }, WAIT_MS));
+        NoteFile stored;
+        ASSERT_TRUE(ReadNote("held", stored));
+        EXPECT_EQ(stored.title, u"After");
+    }
+}
+
+TEST_F(NoteFollowTest, BurstOfFilesOpensInOnePass)
+{
+    constexpr int BURST = 200;
+    Start();
+    const unsigned long before = m_frame->m_followPasses;
+    for (int i = 0; i < BURST; ++i)
+        Deliver(wxString::Format("burst%03d", i), Note(wxString::Format("Burst %d", i), 10 + i, 10 + i));
+    ASSERT_TRUE(PumpUntil([&] { return m_frame->m_notes.size() == static_cast<size_t>(BURST); }, 60000));
+    EXPECT_EQ(m_frame->m_followPasses - before, 1u);
+}
+
+TEST_F(NoteFollowTest, AlarmStateComesFromTheFile)
+{
+    const std::int32_t now = static_cast<std::int32_t>(std::time(nullptr));
+    struct Case {
+        const char* what;
+        std::int32_t alarmHere;
+        std::uint8_t repeatCount;
+        std::int32_t alarmInFile;  ///< what the other computer wrote
+        bool scheduledAfter;
+    };
+    const Case cases[] = {
+        // Rang on both; acknowledged on the other computer.
+        {"due alarm acknowledged elsewhere", now - 60, 0, 0, false},
+        {"pending alarm cleared elsewhere", now + 3600, 0, 0, false},
+        // Rang while this program was not running (re-armed here to the next
+        // hour); the other computer moved it on to the hour after: taken as it
+        // is, not moved on again.
+        {"repeating alarm re-armed elsewhere", now - 60, 1, now - 60 + 2 * 3600, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscardFrame();
+        fs::remove_all(ToPath(NotesDir()));
+        fs::create_directories(ToPath(NotesDir()));
+        NoteFile file = Note("Alarm");
+        file.header.alarmTime = c.alarmHere;
+        file.header.repeatCount = c.repeatCount;
+        file.header.repeatUnit = REPEAT_HOURS;
+        WriteNote("alarm", file);
+        Start();
+        ASSERT_EQ(Titled("Alarm").size(), 1u);
+        NoteWidget* note = Titled("Alarm")[0];
+        if (c.repeatCount == 0 && c.alarmHere < now) {
+            ASSERT_TRUE(note->m_alarmDue);
+        }
+
+        file.title = u"Alarm from file";
+        file.header.alarmTime = c.alarmInFile;
+        Deliver("alarm", file);
+        ASSERT_TRUE(PumpUntil([&] { return note->GetTitleLabel() == "Alarm from file"; }, WAIT_MS));
+        EXPECT_EQ(note->m_alarmTime, c.alarmInFile);
+        EXPECT_FALSE(note->m_alarmDue);
+        EXPECT_EQ(Scheduled(note), c.scheduledAfter);
+        EXPECT_FALSE(note->IsModified());
+    }
+}
