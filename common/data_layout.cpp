@@ -5,6 +5,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include "common/sync_engine_files.h"
+
 namespace {
 
 bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
@@ -23,7 +25,7 @@ bool IsRegularFile(const std::string& dir, const dirent* e, bool followLinks)
 
 bool IsNoteFileName(std::string_view name)
 {
-    return !name.empty() && name.front() != '.';
+    return !name.empty() && name.front() != '.' && !IsSyncEngineFile(name);
 }
 
 bool ListPlainFiles(const std::string& dir, bool followLinks, std::vector<std::string>& names)

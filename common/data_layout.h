@@ -15,8 +15,10 @@ inline constexpr char CONFIG_FILE[] = "configs.dat";     ///< the note program's
 
 /// Whether a folder entry of this name may hold a note or a template, whatever
 /// it is. Hidden names never do: among them are the temporaries of crash-safe
-/// saves (".NAME.XXXXXX") and ".", "..". The name's extension and case do not
-/// matter: templates and help notes are named by people.
+/// saves (".NAME.XXXXXX") and ".", "..". Nor do the files of sync engines
+/// (IsSyncEngineFile in sync_engine_files.h), whose conflict copies are notes
+/// all the same. The name's extension and case do not matter otherwise:
+/// templates and help notes are named by people.
 bool IsNoteFileName(std::string_view name);
 
 /// The regular, non-hidden files of dir, in the order the directory yields

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/read_file.h"
+#include "common/sync_engine_files.h"
 
 namespace {
 
@@ -170,12 +171,43 @@ int RenameNoReplace(int dirFd, const std::string& temp, const std::string& targe
     return 0;
 }
 
+/// Where a write to path lands: path itself, or, when path is a symbolic link
+/// (to a link ...), the file at the end of the chain, existing or not. Only
+/// the last part of the path is resolved; the folders above are the kernel's.
+/// path itself after too many links: renaming over it then replaces the link.
+std::string WriteTarget(const std::string& path)
+{
+    constexpr int MAX_LINKS = 40;  // as the kernel allows in one lookup
+    std::string current = path;
+    for (int hop = 0; hop < MAX_LINKS; ++hop) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size())
+            return path;
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            return path;
+        if (target.front() != '/') {
+            std::string dir, name;
+            SplitPath(current, dir, name);
+            target = (dir == "/" ? std::string() : dir) + "/" + target;
+        }
+        current = target;
+    }
+    return path;
+}
+
 }  // namespace
 
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size, FileIdentity* written)
 {
+    // A file kept elsewhere behind a link (in a folder a sync engine keeps) is
+    // written where it lives, beside itself: the link stays a link.
     std::string dir, name;
-    SplitPath(path, dir, name);
+    SplitPath(WriteTarget(path), dir, name);
     if (name.empty())
         return WriteResult::CannotCreate;
 
@@ -290,7 +322,8 @@ std::size_t RemoveAbandonedTemporaries(const std::string& dir, const std::string
         return 0;
     }
     while (const dirent* e = readdir(listing)) {
-        if (IsTemporaryName(e->d_name, target))
+        // A sync engine's own file may look like a temporary (".~lock.Ab12Cd"): it is the engine's to remove.
+        if (IsTemporaryName(e->d_name, target) && !IsSyncEngineFile(e->d_name))
             candidates.emplace_back(e->d_name);
     }
     closedir(listing);

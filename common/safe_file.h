@@ -19,6 +19,8 @@ enum class WriteResult {
 /// directory listing that skips hidden files; it is removed on every failure
 /// and locked for as long as it exists (see RemoveAbandonedTemporaries).
 /// A new file gets mode 0600 whatever the umask; a replaced one keeps its mode.
+/// When path is a symbolic link, the file it leads to is written (created
+/// when missing), with its temporary beside it, and the link is kept.
 /// written, when given, receives the identity of the file written (see
 /// file_identity.h), taken before any other writer could replace it.
 WriteResult WriteFileAtomically(const std::string& path, const void* data, std::size_t size,

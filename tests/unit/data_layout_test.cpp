@@ -8,6 +8,7 @@
 
 #include "common/data_layout.h"
 #include "common/note_file.h"
+#include "common/sync_engine_files.h"
 #include "tests/unit/test_files.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct Entry {
     const char* name;
     Kind kind;
     bool listed;
+    bool engine = false;  ///< a sync engine's own file
 };
 
 void Make(const TempDir& dir, const Entry& entry)
@@ -66,6 +68,13 @@ TEST(DataLayout, FolderListsItsNotesAndTemplatesInNameOrder)
         {".git", Kind::Folder, false},
         {"gone", Kind::DanglingLink, false},
         {"pipe", Kind::Pipe, false},                  // reading it would block
+        // What sync engines keep beside the notes: never notes, hidden or not.
+        {"~syncthing~20260101120000.tmp", Kind::File, false, true},
+        {"20260101120000.part", Kind::File, false, true},
+        {".stfolder", Kind::Folder, false, true},
+        // An engine's conflict copy is a note.
+        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", Kind::File, true},
+        {"Shopping list (conflicted copy 2026-12-16 100400)", Kind::File, true},
     };
     TempDir dir;
     for (const Entry& entry : entries)
@@ -73,7 +82,7 @@ TEST(DataLayout, FolderListsItsNotesAndTemplatesInNameOrder)
 
     std::vector<std::string> expected;
     for (const Entry& entry : entries) {
-        EXPECT_EQ(IsNoteFileName(entry.name), entry.name[0] != '.') << entry.name;
+        EXPECT_EQ(IsNoteFileName(entry.name), entry.name[0] != '.' && !entry.engine) << entry.name;
         if (entry.listed)
             expected.push_back(entry.name);
     }
@@ -93,4 +102,83 @@ TEST(DataLayout, FolderThatCannotBeOpenedListsNothing)
     ASSERT_EQ(WriteNoteFile(dir.File("a note"), note), WriteResult::Ok);
     EXPECT_FALSE(ListNoteFiles(dir.File("a note"), listed));  // a file is no folder
     EXPECT_TRUE(listed.empty());
+}
+
+TEST(SyncEngineFiles, EnginesOwnFilesAreKnownByName)
+{
+    const struct {
+        const char* name;
+        bool engine;
+    } cases[] = {
+        // Syncthing
+        {".stfolder", true},
+        {".stignore", true},
+        {".stversions", true},
+        {".syncthing.20260101120000.tmp", true},
+        {"~syncthing~20260101120000.tmp", true},
+        {"~syncthing~.tmp", true},
+        // Nextcloud and ownCloud
+        {".owncloudsync.log", true},
+        {".sync_1a2b3c4d5e6f.db", true},
+        {".sync_1a2b3c4d5e6f.db-wal", true},
+        {".sync_journal.db-shm", true},
+        {"20260101120000.part", true},
+        {".20260101120000.~1f2e.part", true},
+        {".~lock.20260101120000#", true},
+        // Dropbox
+        {".dropbox", true},
+        {".dropbox.attr", true},
+        {".dropbox.cache", true},
+        // Notes and what is near the patterns without matching them
+        {"20260101120000", false},
+        {"Shopping list", false},
+        {"stfolder", false},
+        {".stfolder2", false},
+        {"syncthing.tmp", false},
+        {"~syncthing~note.txt", false},
+        {"note.partial", false},
+        {"part", false},
+        {".sync_journal", false},
+        {"dropbox", false},
+        {"~lock.note", false},
+        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", false},
+        {"Plan (conflicted copy 2026-12-16).txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSyncEngineFile(c.name), c.engine) << c.name;
+}
+
+TEST(SyncEngineFiles, ConflictCopiesNameTheirOriginal)
+{
+    const struct {
+        const char* name;
+        const char* original;  ///< null: no conflict copy
+    } cases[] = {
+        // Syncthing: the mark goes before the extension, when there is one.
+        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", "20260101120000"},
+        {"20260101120000-2.sync-conflict-20261216-100400-7XQ2LMN", "20260101120000-2"},
+        {"plan.sync-conflict-20261216-100400-ABCDEF7.txt", "plan.txt"},
+        {"a.b.sync-conflict-20261216-100400-ABCDEF7.c", "a.b.c"},
+        // Dropbox and Nextcloud
+        {"20260101120000 (conflicted copy 2026-12-16 100400)", "20260101120000"},
+        {"20260101120000 (conflicted copy 2026-12-16)", "20260101120000"},
+        {"20260101120000 (Laptop's conflicted copy 2026-12-16)", "20260101120000"},
+        {"Shopping list (conflicted copy alice 2026-12-16 100400)", "Shopping list"},
+        {"plan (conflicted copy 2026-12-16).txt", "plan.txt"},
+        // Near misses: no conflict copies.
+        {"20260101120000", nullptr},
+        {"20260101120000.sync-conflict-2026121-100400-ABCDEF7", nullptr},   // seven digits of date
+        {"20260101120000.sync-conflict-20261216-100400-", nullptr},         // no device
+        {".sync-conflict-20261216-100400-ABCDEF7", nullptr},                // no name before it
+        {"20260101120000.sync-conflict-20261216-100400-abcdef7", nullptr},  // devices are upper case
+        {"Notes (copy 2026-12-16)", nullptr},
+        {"(conflicted copy 2026-12-16)", nullptr},
+        {"Shopping (conflict copy, 16 Dec 2026, 10:04)", nullptr},  // titles, not file names
+        {"plan (conflicted copy 2026-12-16) draft", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string original = "untouched";
+        EXPECT_EQ(IsEngineConflictCopy(c.name, &original), c.original != nullptr) << c.name;
+        EXPECT_EQ(original, c.original ? c.original : "untouched") << c.name;
+    }
 }

@@ -182,6 +182,10 @@ TEST(NoteTransfer, RestoreListsOnlyRegularVisibleFiles)
     ASSERT_EQ(symlink(outside.File("secret").c_str(), dir.File("link").c_str()), 0);
     ASSERT_EQ(symlink(outside.Path().c_str(), dir.File("folder link").c_str()), 0);
     ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    // A backup kept in a synced folder: the engine's files are no notes, and
+    // not worth a message either.
+    WriteBytes(dir.File("~syncthing~20260101120000.tmp"), {0x05});
+    WriteBytes(dir.File("20260101120000.part"), {0x06});
 
     std::vector<std::string> names;
     ASSERT_TRUE(ListRestorableFiles(dir.Path(), names));

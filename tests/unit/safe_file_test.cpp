@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <csignal>
 #include <fcntl.h>
 #include <string>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/file_identity.h"
 #include "common/safe_file.h"
 #include "test_files.h"
 
@@ -130,6 +132,68 @@ TEST(SafeFile, FailedRenameRemovesTheTemporary)
     EXPECT_EQ(WriteText(dir.File("note"), "text"), WriteResult::ShortWrite);
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"note"});
     EXPECT_EQ(ReadBytes(dir.File("note/inside")), Bytes{0x01});
+}
+
+std::vector<std::string> SortedNames(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A note kept elsewhere behind a link (a folder a sync engine keeps): the save
+// lands in the file the link leads to, its temporary beside that file, and
+// the link stays a link.
+TEST(SafeFile, LinkIsWrittenThroughToItsTarget)
+{
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> links;  ///< link name in "notes", what it holds
+        std::string target;                                      ///< the file written, under the temp dir
+        bool targetExists;
+    } cases[] = {
+        {"absolute", {{"note", "@/synced/note"}}, "synced/note", true},
+        {"relative", {{"note", "../synced/note"}}, "synced/note", true},
+        {"chain", {{"note", "step"}, {"step", "../synced/note"}}, "synced/note", true},
+        {"dangling", {{"note", "../synced/new"}}, "synced/new", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(mkdir(dir.File("notes").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(dir.File("synced").c_str(), 0700), 0);
+        if (c.targetExists) {
+            ASSERT_EQ(WriteText(dir.File(c.target), "old text"), WriteResult::Ok);
+            ASSERT_EQ(chmod(dir.File(c.target).c_str(), 0640), 0);
+        }
+        for (const auto& [name, to] : c.links) {
+            const std::string held = to[0] == '@' ? dir.Path() + to.substr(1) : to;
+            ASSERT_EQ(symlink(held.c_str(), dir.File("notes/" + name).c_str()), 0) << name;
+        }
+
+        const std::string text = "new text";
+        FileIdentity written;
+        ASSERT_EQ(WriteFileAtomically(dir.File("notes/note"), text.data(), text.size(), &written), WriteResult::Ok);
+        EXPECT_EQ(ReadText(dir.File(c.target)), text);
+        // The identity given is the one a later check through the link finds.
+        EXPECT_TRUE(StillAsRecorded(dir.File("notes/note"), written));
+        EXPECT_EQ(ModeOf(dir.File(c.target)), c.targetExists ? 0640u : 0600u);
+        for (const auto& [name, to] : c.links) {
+            struct stat st {};
+            ASSERT_EQ(lstat(dir.File("notes/" + name).c_str(), &st), 0) << name;
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is no longer a link";
+        }
+        // Nothing left over: no temporary beside the link or beside the target.
+        std::vector<std::string> links;
+        for (const auto& [name, to] : c.links)
+            links.push_back(name);
+        std::sort(links.begin(), links.end());
+        EXPECT_EQ(SortedNames(dir.File("notes")), links);
+        const std::vector<std::string> syncedNow = SortedNames(dir.File("synced"));
+        EXPECT_EQ(syncedNow, std::vector<std::string>{c.target.substr(c.target.rfind('/') + 1)});
+    }
 }
 
 std::string Numbered(const std::string& name, int k)
@@ -278,6 +342,9 @@ TEST(SafeFileLeftovers, OnlyUnlockedRegularFilesOfTheExactPatternGo)
         ".hidden",
         ".note.",
         "." + longName + ".abcdef",  // longer than a temporary's name can be
+        // Sync engines' own files that happen to look like a temporary.
+        ".~lock.Ab3dE9",
+        ".dropbox.Ab3dE9",
     };
     for (const std::string& name : unrelated)
         Leftover(dir, name);
