@@ -97,6 +97,31 @@ std::string Holders(const std::map<std::string, std::string>& bodies, const std:
     return out;
 }
 
+/// How many visible windows of process pid (on display, or the test's own
+/// desktop given none) carry each title; in one look, however many there are.
+std::map<std::string, int> TitleCounts(pid_t pid, const std::string& display = std::string())
+{
+    std::map<std::string, int> counts;
+    const std::string on = display.empty() ? std::string() : "DISPLAY=" + display + " ";
+    for (const std::string& title : Lines(Capture(on + "xdotool search --all --onlyvisible --pid " +
+                                                  std::to_string(pid) + " --name . getwindowname %@ 2>/dev/null")))
+        ++counts[title];
+    return counts;
+}
+
+/// The titles that are not shown exactly once among counts, and how often they are.
+std::string NotOnce(const std::map<std::string, int>& counts, const std::vector<std::string>& titles)
+{
+    std::string wrong;
+    for (const std::string& title : titles) {
+        const auto found = counts.find(title);
+        const int shown = found == counts.end() ? 0 : found->second;
+        if (shown != 1)
+            wrong += title + " shown " + std::to_string(shown) + " times\n";
+    }
+    return wrong;
+}
+
 /// One computer: a home, an engine that syncs its notes folder, and a desktop
 /// on which its programs run.
 struct Computer {
@@ -520,19 +545,13 @@ TEST_F(SyncPairTest, EngineKilledMidTransferLosesNothing)
     StartEngine(m_b);
     ASSERT_TRUE(Connected());
     ASSERT_TRUE(Settled(60s));
-    // Every note once: the titles that are not shown exactly once.
+    std::vector<std::string> titles;
+    for (int i = 0; i < count; ++i)
+        titles.push_back("Burst " + std::to_string(i));
     std::string wrong;
-    const auto allOnce = [&] {
-        wrong.clear();
-        for (int i = 0; i < count; ++i) {
-            const std::string title = "Burst " + std::to_string(i);
-            const size_t shown = Windows(m_b, title).size();
-            if (shown != 1)
-                wrong += title + " shown " + std::to_string(shown) + " times\n";
-        }
-        return wrong.empty();
-    };
-    EXPECT_TRUE(WaitFor(allOnce, 30s)) << wrong;
+    EXPECT_TRUE(WaitFor([&] { return (wrong = NotOnce(TitleCounts(m_b.program, m_b.display), titles)).empty(); },
+                        30s))
+        << wrong;
     EXPECT_TRUE(ErrorBoxes(m_b).empty());
 }
 
@@ -623,46 +642,55 @@ TEST_F(EngineWriterTest, TypingBesideBurstsOfAnEngineLosesNothing)
             if (visible)
                 titles[name] = title;
         }
+        engine.LeaveTemporary(".syncthing.stopped" + std::to_string(round) + ".tmp", "VEL");
+        engine.LeaveTemporary("~syncthing~stopped" + std::to_string(round) + ".tmp", std::string(40, '\0'));
+        EXPECT_EQ(WaitExit(typist, 60s), 0);
+        Forget(typist);
+        // The typing has stopped and the note is about to save itself.
         if (round > 0) {
             // Of the last burst, a visible note changes (same size, same time,
-            // other bytes), another goes, and so do hidden ones.
+            // other bytes; one of them is marked hidden), another goes, and so
+            // do hidden ones.
             for (int i = 0; i < burst; i += 30) {
                 char changed[32], removed[32], hidden[32];
                 std::snprintf(changed, sizeof changed, "2026120%d%07d", round - 1, i);
                 std::snprintf(removed, sizeof removed, "2026120%d%07d", round - 1, i + 10);
                 std::snprintf(hidden, sizeof hidden, "2026120%d%07d", round - 1, i + 1);
+                const bool hide = i == 60;
                 gone.push_back(titles[changed]);
                 titles[changed].replace(0, 6, "Change");
                 engine.Write(changed, NoteBuilder(Utf8ToUtf16(titles[changed])).Text(u"from the other Computer")
-                                          .At(480, 940).Size(100, 80));
+                                          .At(480, 940).Size(100, 80).Flags(hide ? NOTE_FLAG_HIDDEN : 0));
+                if (hide) {
+                    gone.push_back(titles[changed]);
+                    titles.erase(changed);
+                }
                 gone.push_back(titles[removed]);
                 titles.erase(removed);
                 engine.Remove(removed);
                 engine.Remove(hidden);
             }
         }
-        engine.LeaveTemporary(".syncthing.stopped" + std::to_string(round) + ".tmp", "VEL");
-        engine.LeaveTemporary("~syncthing~stopped" + std::to_string(round) + ".tmp", std::string(40, '\0'));
-        EXPECT_EQ(WaitExit(typist, 60s), 0);
-        Forget(typist);
+        // Saved, the engine notwithstanding.
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                NoteFile saved;
+                return ReadNote("20261216090000", saved) && Contains(Utf16ToUtf8(saved.body), text);
+            },
+            20s));
         EXPECT_TRUE(Windows(pid, ERROR_BOX).empty());
     }
 
+    std::vector<std::string> shown = {"Typed"};
+    for (const auto& [name, title] : titles)
+        shown.push_back(title);
+    std::map<std::string, int> counts;
     std::string wrong;
-    const auto allOnce = [&] {
-        wrong.clear();
-        for (const auto& [name, title] : titles) {
-            const size_t shown = Windows(pid, title).size();
-            if (shown != 1)
-                wrong += title + " shown " + std::to_string(shown) + " times\n";
-        }
-        return wrong.empty();
-    };
-    EXPECT_TRUE(WaitFor(allOnce, 30s)) << wrong;
+    EXPECT_TRUE(WaitFor([&] { return (wrong = NotOnce(counts = TitleCounts(pid), shown)).empty(); }, 30s)) << wrong;
     for (const std::string& title : gone)
-        EXPECT_TRUE(Windows(pid, title).empty()) << title;
+        EXPECT_EQ(counts.count(title), 0u) << title;
     EXPECT_EQ(Windows(pid, "Typed"), typed);
-    EXPECT_TRUE(Windows(pid, ERROR_BOX).empty());
+    EXPECT_EQ(counts.count(ERROR_BOX), 0u);
 
     kill(pid, SIGTERM);
     EXPECT_EQ(WaitExit(pid, 30s), 0);
