@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <set>
+#include <vector>
 
 #include "common/note_names.h"
 #include "tests/support/scoped_time_zone.h"
@@ -58,6 +59,26 @@ TEST_F(NoteNames, AddsTheFirstFreeCounter)
         SCOPED_TRACE(c.expected);
         const auto taken = [&](const std::string& name) { return c.taken.count(name) != 0; };
         EXPECT_EQ(MakeUniqueNoteName(MOMENT, taken), c.expected);
+    }
+}
+
+TEST_F(NoteNames, CandidatesForAWriterThatSkipsNamesOnDiskItself)
+{
+    const struct {
+        std::set<std::string> reserved;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{}, {"20231114221320", "20231114221320-2", "20231114221320-3"}},
+        {{"20231114221320"}, {"20231114221320-2", "20231114221320-3", "20231114221320-4"}},
+        {{"20231114221320-2"}, {"20231114221320", "20231114221320-3", "20231114221320-4"}},
+        {{"20231114221320", "20231114221320-3"}, {"20231114221320-2", "20231114221320-4", "20231114221320-5"}},
+    };
+    for (const auto& c : cases) {
+        const auto reserved = [&](const std::string& name) { return c.reserved.count(name) != 0; };
+        std::vector<std::string> got;
+        for (int k = 0; k < 3; ++k)
+            got.push_back(NoteNameCandidate(MOMENT, k, reserved));
+        EXPECT_EQ(got, c.expected);
     }
 }
 

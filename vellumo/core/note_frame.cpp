@@ -407,6 +407,8 @@ void NoteFrame::ShutdownNow()
 
 void NoteFrame::SaveAllQuietly()
 {
+    // The display is gone: nothing may be opened or asked from here on.
+    m_endingSession = true;
     delete wxLog::SetActiveTarget(new wxLogStderr);
     SaveModifiedNotes();
     WriteConfig(wxString());

@@ -71,6 +71,8 @@ public:
     bool IsRegistered(const NoteWidget* note) const;
     bool IsFileNameInUse(const wxString& name) const override;
     bool SetAlarm(NoteWidget* note, std::int32_t time) override;
+    void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title) override;
+    void EditsKeptAsNewNote(NoteWidget* note) override;
 
     wxString NotesDir() const override { return m_notesDir; }
     bool KeepsTransparency() const override { return m_keepTransparency; }
@@ -124,6 +126,10 @@ private:
     void OnFollowTimer(wxTimerEvent& event);
     /// The part of FollowNotesDir for files no open note has.
     void OpenArrivedNotes();
+    /// Gathers a line of the message about versions kept, shown once the burst is over.
+    void TellOfKeptVersionSoon(const wxString& line);
+    /// The one message about the versions kept since the last one.
+    void TellOfKeptVersions();
 
     /// Files whose problem was already reported this run.
     std::set<wxString> m_reportedFiles;
@@ -141,6 +147,14 @@ private:
     /// pass last read them (marked hidden, or not readable as a note): read
     /// again only once they change.
     std::map<wxString, FileIdentity> m_passedOver;
+    /// The notes that kept another writer's version, not yet told, one line each.
+    wxArrayString m_keptVersions;
+    /// Ends a second after the last version kept, five at most after the
+    /// first: a sync engine bringing many notes at once gives one message.
+    wxTimer m_keptVersionsTimer;
+    AutosaveSchedule m_keptVersionsGathering{1000, 5000};
+    /// True while the message is open.
+    bool m_tellingKeptVersions = false;
 
     wxDECLARE_CLASS(NoteFrame);
     wxDECLARE_EVENT_TABLE();

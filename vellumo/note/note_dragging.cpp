@@ -48,7 +48,7 @@ void NoteWidget::OnMotion(wxMouseEvent& event)
         return;
     const wxPoint screen = ClientToScreen(event.GetPosition());
     MoveTo(screen - m_dragOffset);
-    MarkModified();
+    MarkShownModified();
 }
 
 void NoteWidget::OnLeftUp(wxMouseEvent&)
@@ -63,5 +63,5 @@ void NoteWidget::OnGripEnd(wxNotifyEvent&)
     m_expandedWidth = size.x;
     if (!m_minimized)
         m_expandedHeight = size.y;
-    MarkModified();
+    MarkShownModified();
 }

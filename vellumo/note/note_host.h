@@ -38,6 +38,15 @@ public:
     virtual bool FirstReportOf(const wxString& path) = 0;
     /// The file reads again: a later problem with it is news.
     virtual void ForgetReportOf(const wxString& path) = 0;
+
+    /// Another writer replaced note's file while the note had edits of its
+    /// own, and that version was written as the new note file name, titled
+    /// title: the program opens it as a note and tells the user, once for all
+    /// the versions kept close together. Neither while the session ends.
+    virtual void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title) = 0;
+    /// Another writer removed note's file while the note had edits, which are
+    /// now written as the note's new file: the user is told as above.
+    virtual void EditsKeptAsNewNote(NoteWidget* note) = 0;
 };
 
 /// The host of every note window; null before the program has one and after it has gone.

@@ -15,6 +15,7 @@
 
 #include "common/note_file.h"
 #include "common/note_names.h"
+#include "common/note_versions.h"
 #include "platform/accessible_text.h"
 #include "platform/screen_areas.h"
 #include "platform/window_hiding.h"
@@ -385,7 +386,7 @@ void NoteWidget::SetMinimized(bool minimized)
     const int height = minimized ? NOTE_MINIMIZED_HEIGHT : m_expandedHeight;
     SetSize(wxDefaultCoord, wxDefaultCoord, m_expandedWidth, height, wxSIZE_USE_EXISTING);
     Layout();
-    MarkModified();
+    MarkShownModified();
     Refresh();
     // The keys stay with an active note as it folds, and the body has them
     // again once it unfolds.
@@ -428,8 +429,15 @@ void NoteWidget::MarkModified()
     ScheduleAutosave();
 }
 
+void NoteWidget::MarkShownModified()
+{
+    m_shownModified = true;
+    ScheduleAutosave();
+}
+
 void NoteWidget::DiscardEdits()
 {
+    m_shownModified = false;
     m_content->DiscardEdits();
     m_autosave.Reset();
     m_autosaveTimer.Stop();
@@ -591,7 +599,7 @@ LoadResult NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, b
         // written at its first save.
         m_hasFile = dir.empty() || dir == NotesDir();
         if (m_hasFile)
-            m_fileIdentity = identity;
+            RecordFileVersion(identity, file);
     }
     DiscardEdits();
     return LoadResult::Ok;
@@ -723,6 +731,12 @@ bool NoteWidget::SaveCopyAs(const wxString& dir, const wxString& name)
     return SaveToFile(dir, name);
 }
 
+void NoteWidget::RecordFileVersion(const FileIdentity& identity, const NoteFile& file)
+{
+    m_fileIdentity = identity;
+    m_fileContent = NoteContentHash(file);
+}
+
 bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
 {
     const wxString directory = dir.empty() ? NotesDir() : dir;
@@ -732,29 +746,54 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
             m_fileName = MakeFileName();
         fileName = m_fileName;
     }
-    const wxString path = JoinPath(directory, fileName);
+    wxString path = JoinPath(directory, fileName);
+    const bool ownFile = directory == NotesDir() && fileName == m_fileName;
 
     const std::int32_t previousModified = m_modified;
     m_modified = Now32();
     NoteFile file = NoteRecordFromWidget();
 
+    if (ownFile && !StillAsRecorded(ToPath(path), m_fileIdentity)) {
+        if (m_hasFile) {
+            const bool saved = SaveBesideOutsideChange(path, file);
+            if (!saved)
+                m_modified = previousModified;
+            return saved;
+        }
+        // A note never written (new, or a help note) has no other version:
+        // the file that took its name meanwhile is another note's.
+        m_fileName = MakeFileName();
+        path = JoinPath(directory, m_fileName);
+    }
+
     FileIdentity written;
     const WriteResult result = WriteNoteFile(ToPath(path), file, &written);
     if (result != WriteResult::Ok) {
         m_modified = previousModified;
-        // Reported once: the autosave tries again every few seconds.
-        if (!m_saveFailureReported) {
-            m_saveFailureReported = true;
-            wxLogError("%s", WriteFailureMessage(path, GetTitleLabel()));
-        }
+        ReportSaveFailure(path);
         return false;
     }
-    m_saveFailureReported = false;
-    if (directory == NotesDir() && fileName == m_fileName) {
-        m_hasFile = true;
-        m_fileIdentity = written;
+    FinishSave(file, ownFile ? &written : nullptr);
+    return true;
+}
+
+void NoteWidget::ReportSaveFailure(const wxString& path)
+{
+    // Reported once: the autosave tries again every few seconds.
+    if (!m_saveFailureReported) {
+        m_saveFailureReported = true;
+        wxLogError("%s", WriteFailureMessage(path, GetTitleLabel()));
     }
-    ShowModifiedTime(m_modified);
+}
+
+void NoteWidget::FinishSave(const NoteFile& file, const FileIdentity* ownFile)
+{
+    m_saveFailureReported = false;
+    if (ownFile) {
+        m_hasFile = true;
+        RecordFileVersion(*ownFile, file);
+    }
+    ShowModifiedTime(file.header.modified);
     DescribeBody();
 
     if (m_alarmDue && m_repeatCount > 0) {
@@ -762,7 +801,6 @@ bool NoteWidget::SaveToFile(const wxString& dir, const wxString& name)
         UpdateMenuButtonImages();
     }
     DiscardEdits();
-    return true;
 }
 
 void NoteWidget::OnClose(wxCloseEvent& event)
@@ -904,7 +942,7 @@ void NoteWidget::OnMove(wxMoveEvent& event)
     // is the user's move; its placement at mapping time is not.
     if (actual == reported && !HasCapture() && wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) {
         m_place = actual;
-        MarkModified();
+        MarkShownModified();
     }
 }
 

@@ -84,7 +84,8 @@ enum {
 /// minimising, opacity, place) and the mapping to and from its file;
 /// note_dragging.cpp moving the note with the mouse and the size grips;
 /// note_commands.cpp the note menu, the keys, the title, hide, trash and text
-/// formatting; note_alarm.cpp the alarm going off. The text itself is a
+/// formatting; note_alarm.cpp the alarm going off; note_outside_change.cpp
+/// a save that finds its file changed by another writer. The text itself is a
 /// NoteBody (note_body.h); the menu and paragraph styles every note shares
 /// are NoteSharedParts (note_shared_parts.h).
 class NoteWidget : public wxFrame {
@@ -208,9 +209,12 @@ public:
     /// every save writes the stored body back exactly as it was read.
     bool IsBodyUnreadable() const { return m_content && m_content->IsUnreadable(); }
 
-    bool IsModified() const { return m_content && m_content->IsModified(); }
+    bool IsModified() const { return (m_content && m_content->IsModified()) || m_shownModified; }
     /// Marks the note changed; it is written shortly after the changes stop.
     void MarkModified();
+    /// Marks the note's place, size or minimising changed: written as any
+    /// change is, but not an edit of what the note holds (see SaveToFile).
+    void MarkShownModified();
     /// Clears the modified mark (after a load or a save).
     void DiscardEdits();
     /// The editing control, created the first time it is needed.
@@ -224,6 +228,8 @@ public:
     const wxString& GetFileName() const { return m_fileName; }
     /// The note's file as this note last read or wrote it (exists false before either).
     const FileIdentity& GetFileIdentity() const { return m_fileIdentity; }
+    /// The note's own file was read or written as file, and is identity now.
+    void RecordFileVersion(const FileIdentity& identity, const NoteFile& file);
     bool IsMinimized() const { return m_minimized; }
     bool IsOnTop() const { return m_onTop; }
     int GetOpacity() const { return m_opacity; }
@@ -287,6 +293,10 @@ public:
     std::chrono::milliseconds m_typingHold{1000};
     /// When the body last changed by typing; empty before.
     std::optional<std::chrono::steady_clock::time_point> m_lastTyped;
+    /// NoteContentHash of the note as its file held it then.
+    std::uint64_t m_fileContent = 0;
+    /// The note was moved, sized or minimised since it was last read or written.
+    bool m_shownModified = false;
 
 protected:
     void OnClose(wxCloseEvent& event);
@@ -362,8 +372,37 @@ private:
     void InstallAccelerators();
     void ShowButtons(bool show);
     /// Writes the note as dir/name, an empty dir being the notes directory and
-    /// an empty name the note's own file (Save, SaveCopyAs).
+    /// an empty name the note's own file (Save, SaveCopyAs). The note's own
+    /// file is first checked to be what the note last read or wrote; a version
+    /// another writer left there is never written over (SaveBesideOutsideChange).
     bool SaveToFile(const wxString& dir, const wxString& name);
+    /// The save of ours, the note's record, to its own file at path, which
+    /// another writer changed or removed since the note last read or wrote it.
+    /// Neither side's changes are lost: what only one side changed is joined;
+    /// when both changed what the note holds, the other version becomes a note
+    /// of its own (a conflict copy) and ours is written; a file removed under
+    /// edits gets them as a new note. Without edits the note takes the other
+    /// version and puts back the place, size and marks it changed itself. A
+    /// file there that is not a note is left alone and the note stays
+    /// modified, except while the session ends, when the edits go to a new note.
+    bool SaveBesideOutsideChange(const wxString& path, const NoteFile& ours);
+    /// Writes theirs, the other version of the note's file, as a conflict copy
+    /// beside the note, then ours to path.
+    bool KeepBothVersions(const wxString& path, const NoteFile& ours, const NoteFile& theirs,
+                          const FileIdentity& theirsIdentity);
+    /// Writes ours as a new note file, which becomes the note's own.
+    bool WriteEditsAsNewNote(const NoteFile& ours);
+    /// Writes a new note file in the notes directory under a free name; an empty name when it failed.
+    wxString WriteUnderNewNoteName(const NoteFile& file);
+    /// After a successful write of the note: its file's record, the footer, the modified mark.
+    void FinishSave(const NoteFile& file, const FileIdentity* ownFile);
+    /// Reports a failed write of path, once until a save succeeds.
+    void ReportSaveFailure(const wxString& path);
+    /// Gives the window the place, size and minimising of a file header.
+    void ApplyShownState(const NoteFileHeader& header);
+    /// Where a note made beside this one goes: off its corner, as the cascade
+    /// of new notes, inside the work area of the display that shows it.
+    wxPoint PlaceBeside(bool endingSession) const;
     /// Gives the window what a file image holds, in the order the fields
     /// depend on each other; the created and modified times only when the
     /// file is the note's own (not fromTemplate). The inverse of
