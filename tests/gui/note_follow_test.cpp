@@ -312,3 +312,65 @@ TEST_F(NoteFollowTest, AlarmStateComesFromTheFile)
         EXPECT_FALSE(note->IsModified());
     }
 }
+
+TEST_F(NoteFollowTest, NoteWithEditsKeepsThemWhenItsFileChangesOrGoes)
+{
+    struct Case {
+        const char* what;
+        bool removed;
+    };
+    const Case cases[] = {{"changed outside", false}, {"removed outside", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscardFrame();
+        fs::remove_all(ToPath(NotesDir()));
+        fs::create_directories(ToPath(NotesDir()));
+        WriteNote("edited", Note("Edited"));
+        Start();
+        ASSERT_EQ(Titled("Edited").size(), 1u);
+        NoteWidget* note = Titled("Edited")[0];
+        note->GetBody()->MoveEnd();
+        note->GetBody()->WriteText(" typed here");
+        ASSERT_TRUE(note->IsModified());
+
+        const unsigned long before = m_frame->m_followPasses;
+        if (c.removed)
+            fs::remove(NotePath("edited"));
+        else
+            Deliver("edited", Note("Other computer"));
+        ASSERT_TRUE(PassAfter(before));
+
+        // The note stays with its edits, and they are on disk.
+        ASSERT_EQ(Titled("Edited").size(), 1u);
+        EXPECT_TRUE(note->GetBodyText().Contains("typed here"));
+        EXPECT_TRUE(PumpUntil(
+            [&] {
+                for (const wxString& name : NoteFileNames()) {
+                    NoteFile stored;
+                    if (ReadNote(name, stored) && ToWx(stored.body).Contains("typed here"))
+                        return true;
+                }
+                return false;
+            },
+            WAIT_MS));
+    }
+}
+
+TEST_F(NoteFollowTest, ManagersChangeTakenByAnEditedNoteIsNoVersionFromOutside)
+{
+    WriteNote("edited", Note("Edited", 100, 100));
+    Start();
+    ASSERT_EQ(Titled("Edited").size(), 1u);
+    NoteWidget* note = Titled("Edited")[0];
+    note->GetBody()->WriteText("typed ");
+
+    // The Manager resets the note's position and asks for a reload: the note
+    // takes the place and keeps its edits, which then go over that file.
+    WriteNote("edited", Note("Edited", 0, 0));
+    m_frame->ReloadFromDisk();
+    EXPECT_EQ(note->GetStoredPlace(), wxPoint(0, 0));
+    EXPECT_TRUE(note->IsModified());
+    FileIdentity onDisk;
+    ASSERT_TRUE(ReadFileIdentity(NotePath("edited"), onDisk));
+    EXPECT_EQ(note->GetFileIdentity(), onDisk);
+}
