@@ -4,6 +4,7 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
+#include "common/sync_engine_files.h"
 #include "manager/core/note_list.h"
 
 namespace {
@@ -43,7 +44,7 @@ wxString AlarmDescription(const NoteFileHeader& header)
 wxString InformationPage(const NoteEntry& entry)
 {
     const NoteFileHeader& h = entry.note.header;
-    return wxString::Format(_("<html><body style=\"border:0\"><font size=\"-1\">"
+    wxString page = wxString::Format(_("<html><body style=\"border:0\"><font size=\"-1\">"
                               "                    <b>Created:</b> %s<br>"
                               "                    <b>Modified:</b> %s<br>"
                               "                    <b>Size:</b> %d characters<p>"
@@ -53,4 +54,10 @@ wxString InformationPage(const NoteEntry& entry)
                             PageTime(h.created), PageTime(h.modified),
                             static_cast<int>(NoteSizeInUnits(entry.note)), AlarmDescription(h),
                             EscapeHtml(PathToWx(entry.fileName)));
+    // A sync engine's conflict copy names the note it is a copy of, so the two can be compared.
+    std::string original;
+    if (IsEngineConflictCopy(entry.fileName, &original))
+        page.Replace("</font>", wxString::Format(_("<p><b>Conflict copy of:</b> %s"), EscapeHtml(PathToWx(original))) +
+                                    "</font>");
+    return page;
 }

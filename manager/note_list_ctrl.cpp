@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <wx/imaglist.h>
+#include <wx/intl.h>
 
 #include "platform/native_list.h"
 #include "wxcommon/wx_text.h"
@@ -103,10 +104,12 @@ wxString NoteListCtrl::GetItemText(long row, int column) const
 {
     if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
         return wxString();
-    const NoteFile& note = m_entries[static_cast<size_t>(row)]->note;
+    const NoteEntry& entry = *m_entries[static_cast<size_t>(row)];
+    const NoteFile& note = entry.note;
     switch (column) {
     case COLUMN_TITLE:
-        return ToWx(note.title);
+        // A conflict copy says so in words too: its picture alone reaches no screen reader.
+        return ToWx(ListTitle(entry, FromWx(_(" (conflict copy)"))));
     case COLUMN_CREATED:
         return FormatNoteTime(note.header.created);
     case COLUMN_MODIFIED:
@@ -121,7 +124,7 @@ int NoteListCtrl::GetItemImage(long row) const
     if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
         return -1;
     // Worked out when the row is drawn, so a future alarm's picture turns when its time passes.
-    return static_cast<int>(PictureOf(m_entries[static_cast<size_t>(row)]->note.header, NowSeconds()));
+    return static_cast<int>(PictureOf(*m_entries[static_cast<size_t>(row)], NowSeconds()));
 }
 
 long NoteListCtrl::GetNextItem(long row, int, int state) const

@@ -277,7 +277,8 @@ void NotesManager::BuildControls()
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
 
     auto* pictures = new wxImageList(16, 16, true);
-    for (const char* name : {"note_menu", "note_menu_alarm", "note_menu_alarmt", "tools/s_hide"})
+    // In the order of EntryPicture.
+    for (const char* name : {"note_menu", "note_menu_alarm", "note_menu_alarmt", "tools/s_hide", "tools/s_conflict"})
         pictures->Add(LoadSkinBitmap(name, 16));
     m_list->AssignImageList(pictures, wxIMAGE_LIST_SMALL);
 
@@ -680,28 +681,50 @@ bool NotesManager::WriteNoteEntry(NoteEntry& entry)
     return true;
 }
 
-bool NotesManager::TakeEntryFromDisk(NoteEntry& entry)
+bool NotesManager::MayReplace(const NoteEntry& entry, const wxString& caption)
 {
-    // The note program may have saved the note since the list was read (it
-    // saves as the user types, and as the Manager takes the focus from it).
-    const NoteReadResult read = RereadEntry(entry);
-    if (read == NoteReadResult::Ok) {
-        ShowEntry(&entry);
+    // The note program saves as the user types, and a sync engine brings the
+    // other computer's version whenever it comes: a change made to what the
+    // list showed never replaces a file that holds something else by now.
+    switch (CompareWithDisk(entry)) {
+    case EntryOnDisk::AsListed:
         return true;
-    }
-    if (struct stat st {}; read == NoteReadResult::CannotOpen && lstat(entry.Path().c_str(), &st) != 0) {
-        // Deleted meanwhile: writing it would bring it back. The list drops it.
+    case EntryOnDisk::Unreadable:
+        wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+        return false;
+    case EntryOnDisk::Gone:
+        // Writing it would bring it back. The list drops it.
         RefreshList(wxString());
         return false;
+    case EntryOnDisk::Changed: {
+        const wxString title = ToWx(entry.note.title);
+        RefreshList(wxString());
+        TellChangedOutside({title}, caption);
+        return false;
     }
-    wxLogError(_("Error reading data file at:\n%s"), PathToWx(entry.Path()));
+    }
     return false;
 }
 
-void NotesManager::ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&))
+void NotesManager::TellChangedOutside(const std::vector<wxString>& titles, const wxString& caption)
 {
-    if (!TakeEntryFromDisk(entry))
-        return;
+    const wxString text =
+        titles.size() == 1
+            ? _("This note was changed outside Vellumo Manager after the list showed it, and was left as it is:") +
+                  "\n" + TitlesLine(titles) + "\n\n" +
+                  _("The list shows it as it is now; try again if you still want to.")
+            : _("These notes were changed outside Vellumo Manager after the list showed them, and were left as "
+                "they are:") +
+                  "\n" + TitlesLine(titles) + "\n\n" +
+                  _("The list shows them as they are now; try again if you still want to.");
+    wxMessageBox(text, caption, wxOK | wxICON_INFORMATION, this);
+}
+
+void NotesManager::ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&),
+                                     const wxString& caption)
+{
+    if (!MayReplace(entry, caption))
+        return;  // the entry may have gone with a refresh
     const NoteFileHeader before = entry.note.header;
     change(entry.note.header);
     m_preview->MarkDirty();
@@ -723,7 +746,7 @@ void NotesManager::ToggleHidden()
     NoteEntry* entry = EntryAt(row);
     if (!entry)
         return;
-    ChangeFocusedNote(row, *entry, ToggleHiddenFlag);
+    ChangeFocusedNote(row, *entry, ToggleHiddenFlag, _("Show/Hide"));
 }
 
 void NotesManager::ResetPosition()
@@ -737,7 +760,7 @@ void NotesManager::ResetPosition()
                       TitlesLine({ToWx(entry->note.title)}),
                   _("Reset Position"), wxYES_NO | wxICON_QUESTION))
         return;
-    ChangeFocusedNote(row, *entry, ResetStoredPosition);
+    ChangeFocusedNote(row, *entry, ResetStoredPosition, _("Reset Position"));
 }
 
 void NotesManager::DeleteNotes()
@@ -745,33 +768,45 @@ void NotesManager::DeleteNotes()
     BusyScope busy(*this);
     // The notes are taken as they are selected now, and the question names
     // them: what is removed is what the user was asked about.
-    std::vector<std::string> paths;
+    std::vector<NoteEntry> notes;
     std::vector<wxString> titles;
     for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
         if (const NoteEntry* entry = EntryAt(row)) {
-            paths.push_back(entry->Path());
+            notes.push_back(*entry);
             titles.push_back(ToWx(entry->note.title));
         }
     }
-    if (paths.empty())
+    if (notes.empty())
         return;
     if (!AskYesNo(wxString::Format(_("Are you sure you want to delete %d note(s) selected?"),
-                                   static_cast<int>(paths.size())) +
+                                   static_cast<int>(notes.size())) +
                       "\n" + TitlesLine(titles),
                   _("Delete Notes"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION))
         return;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
+    // A note whose file holds another version by now than the list showed
+    // is not what the user was asked about: it stays. What cannot be read as
+    // a note (or is gone) is removed as asked, or reported.
+    std::vector<wxString> changed;
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        if (CompareWithDisk(notes[i]) == EntryOnDisk::Changed) {
+            changed.push_back(titles[i]);
+            continue;
+        }
         bool removed;
         {
             wxLogNull quiet;  // the note's title says more to the user than the toolkit's path
-            removed = wxRemoveFile(PathToWx(paths[i]));
+            removed = wxRemoveFile(PathToWx(notes[i].Path()));
         }
         if (!removed)
             wxLogError(_("Delete note '%s' failed"), titles[i]);
     }
     busy.Lower();
-    RequestReload();
+    // Nothing for the note program to follow when every note was left alone.
+    if (changed.size() < notes.size())
+        RequestReload();
     RefreshList(wxString());
+    if (!changed.empty())
+        TellChangedOutside(changed, _("Delete Notes"));
 }
 
 std::vector<const NoteEntry*> NotesManager::NotesToTransfer(const wxString& question, const wxString& caption)

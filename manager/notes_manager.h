@@ -63,10 +63,12 @@ public:
     /// On failure reports the note and its path; the entry keeps its old stamp.
     bool WriteNoteEntry(NoteEntry& entry);
     void DeleteNotes();
-    /// Re-reads the entry's file before an in-place change and shows what it
-    /// holds. False, with the reason reported or the list refreshed, when the
-    /// file cannot be read or is gone: then nothing may be written.
-    bool TakeEntryFromDisk(NoteEntry& entry);
+    /// Whether the entry's file still holds what the list read (or the
+    /// Manager last wrote), so that a change may replace it. When not, nothing
+    /// may be written: a file that cannot be read is reported; for a file
+    /// removed or changed since, the list is refreshed (the entry goes with
+    /// it), and a changed one is named to the user in a box with caption.
+    bool MayReplace(const NoteEntry& entry, const wxString& caption);
     void ToggleHidden();
     void ResetPosition();
     /// Copies the selected notes (all, after a question) into a new folder
@@ -111,8 +113,12 @@ private:
     void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
     void UpdateNoteRow(long row);
-    /// Applies change to the focused note as it is on disk and writes it.
-    void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&));
+    /// Applies change to the focused note and writes it, when its file is
+    /// still as listed (MayReplace, whose box carries caption).
+    void ChangeFocusedNote(long row, NoteEntry& entry, void (*change)(NoteFileHeader&), const wxString& caption);
+    /// Tells the user that these notes were left alone: their files changed
+    /// outside after the list showed them.
+    void TellChangedOutside(const std::vector<wxString>& titles, const wxString& caption);
     void RequestReload();
     bool AskYesNo(const wxString& text, const wxString& caption, long style);
     /// The selected rows' entries, in list order; with none selected, every

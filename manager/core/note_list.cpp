@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "common/stored_time.h"
+#include "common/sync_engine_files.h"
 
 namespace {
 
@@ -36,6 +37,22 @@ EntryPicture PictureOf(const NoteFileHeader& header, std::int32_t now)
     if (header.alarmTime < now || header.repeatCount > 0)
         return EntryPicture::AlarmPassedOrRepeating;
     return EntryPicture::AlarmFuture;
+}
+
+bool NoteEntry::IsConflictCopy() const
+{
+    return IsEngineConflictCopy(fileName);
+}
+
+EntryPicture PictureOf(const NoteEntry& entry, std::int32_t now)
+{
+    const EntryPicture picture = PictureOf(entry.note.header, now);
+    return picture != EntryPicture::Hidden && entry.IsConflictCopy() ? EntryPicture::ConflictCopy : picture;
+}
+
+std::u16string ListTitle(const NoteEntry& entry, const std::u16string& conflictMark)
+{
+    return entry.IsConflictCopy() ? entry.note.title + conflictMark : entry.note.title;
 }
 
 int CompareTitles(const std::u16string& a, const std::u16string& b)
@@ -69,7 +86,7 @@ NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, st
     auto read = std::make_unique<NoteEntry>();
     read->directory = dir;
     read->fileName = name;
-    const NoteReadResult result = ReadNoteFile(read->Path(), read->note);
+    const NoteReadResult result = ReadNoteFile(read->Path(), read->note, &read->identity);
     entry = result == NoteReadResult::Ok ? std::move(read) : nullptr;
     return result;
 }
@@ -111,19 +128,25 @@ void ResetStoredPosition(NoteFileHeader& header)
     header.y = 0;
 }
 
-NoteReadResult RereadEntry(NoteEntry& entry)
+EntryOnDisk CompareWithDisk(const NoteEntry& entry)
 {
+    if (StillAsRecorded(entry.Path(), entry.identity))
+        return EntryOnDisk::AsListed;
+    // A link whose file is gone is gone too: the list leaves such links out.
+    if (struct stat st {}; stat(entry.Path().c_str(), &st) != 0)
+        return EntryOnDisk::Gone;
     NoteFile fresh;
-    const NoteReadResult result = ReadNoteFile(entry.Path(), fresh);
-    if (result == NoteReadResult::Ok)
-        entry.note = std::move(fresh);
-    return result;
+    return ReadNoteFile(entry.Path(), fresh) == NoteReadResult::Ok ? EntryOnDisk::Changed : EntryOnDisk::Unreadable;
 }
 
 WriteResult StampAndWriteEntry(NoteEntry& entry, std::int32_t now)
 {
     entry.note.header.modified = now;
-    return WriteNoteFile(entry.Path(), entry.note);
+    FileIdentity written;
+    const WriteResult result = WriteNoteFile(entry.Path(), entry.note, &written);
+    if (result == WriteResult::Ok)
+        entry.identity = written;
+    return result;
 }
 
 long NoteSizeInUnits(const NoteFile& note)

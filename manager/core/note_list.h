@@ -8,6 +8,7 @@
 
 #include "common/alarm_math.h"
 #include "common/data_layout.h"
+#include "common/file_identity.h"
 #include "common/note_file.h"
 
 /// One listed note: the file it came from and its contents, header kept byte for byte.
@@ -15,8 +16,12 @@ struct NoteEntry {
     std::string directory;
     std::string fileName;
     NoteFile note;
+    /// The file as it was read for the list, or as the Manager last wrote it.
+    FileIdentity identity;
 
     std::string Path() const { return directory + "/" + fileName; }
+    /// Whether the file is a conflict copy a sync engine made (IsEngineConflictCopy).
+    bool IsConflictCopy() const;
 };
 
 using NoteEntries = std::vector<std::unique_ptr<NoteEntry>>;
@@ -27,6 +32,7 @@ enum class EntryPicture {
     AlarmPassedOrRepeating = 1,
     AlarmFuture = 2,
     Hidden = 3,
+    ConflictCopy = 4,
 };
 
 /// Columns of the list, also the keys it can be sorted by.
@@ -37,6 +43,14 @@ std::int32_t NowSeconds();
 
 /// Hidden wins; then no alarm (alarmTime <= 0); then passed or repeating; else a future single alarm.
 EntryPicture PictureOf(const NoteFileHeader& header, std::int32_t now);
+/// As PictureOf for the entry's header, except that a conflict copy that is
+/// not hidden shows ConflictCopy.
+EntryPicture PictureOf(const NoteEntry& entry, std::int32_t now);
+
+/// The title as the list shows it: a conflict copy's carries conflictMark
+/// after it (" (conflict copy)", translated by the caller), so that it reads
+/// apart from its original, also to a screen reader.
+std::u16string ListTitle(const NoteEntry& entry, const std::u16string& conflictMark);
 
 /// UTF-16 code units compared as unsigned numbers, a proper prefix first: -1, 0 or 1.
 int CompareTitles(const std::u16string& a, const std::u16string& b);
@@ -63,14 +77,23 @@ NotesListing ReadNotesDirectory(const std::string& dir);
 void ToggleHiddenFlag(NoteFileHeader& header);
 void ResetStoredPosition(NoteFileHeader& header);
 
-/// Takes the note as it is on disk now; the entry changes only when the file
-/// can be read. An in-place change (the hidden mark, the position) starts from
-/// it, so that it never writes an older copy back over what the note program
-/// saved meanwhile.
-NoteReadResult RereadEntry(NoteEntry& entry);
+/// What is at an entry's path now, against what the list read there.
+enum class EntryOnDisk {
+    AsListed,    ///< the same bytes (or the bytes the Manager itself wrote last)
+    Changed,     ///< other bytes that read as a note: someone wrote it since
+    Unreadable,  ///< something that cannot be read as a note
+    Gone,        ///< nothing: removed since
+};
 
-/// Stamps modified with now and writes the entry to its file, crash-safely. The
-/// lengths and the time stay in the entry even when the write fails.
+/// Compares the file at the entry's path with the identity recorded in the
+/// entry (StillAsRecorded); the entry itself is left as it is. A write of the
+/// Manager may go ahead only on AsListed: anything else would replace a
+/// version the list has not shown.
+EntryOnDisk CompareWithDisk(const NoteEntry& entry);
+
+/// Stamps modified with now and writes the entry to its file, crash-safely,
+/// recording the identity written. The lengths and the time stay in the entry
+/// even when the write fails.
 WriteResult StampAndWriteEntry(NoteEntry& entry, std::int32_t now);
 
 /// Size shown for a note: title and body length in UTF-16 code units.

@@ -54,7 +54,7 @@ const Picture PICTURES[] = {
     {"images/tools/refresh.png", 24},     {"images/tools/search.png", 24},
     {"images/tools/delete.png", 24},      {"images/tools/quit.png", 24},
     {"images/tools/s_showhide.png", 16},  {"images/tools/s_reset_pos.png", 16},
-    {"images/tools/s_hide.png", 16},
+    {"images/tools/s_hide.png", 16},      {"images/tools/s_conflict.png", 16},
     {"images/tray/vellumo-tray.png", 16}, {"images/tray/vellumo-tray-hidden.png", 16},
 };
 

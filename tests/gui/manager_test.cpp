@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <wx/richtext/richtextctrl.h>
@@ -59,6 +60,20 @@ private:
     std::string m_path;
     bool m_immutable = false;
 };
+
+/// Puts a new version of a note in place as a sync engine does: written
+/// beside it, given the old file's modification time, renamed over it.
+void ReplaceAsSyncEngine(const std::string& path, NoteFile note)
+{
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const fs::path target(path);
+    const std::string temp = (target.parent_path() / (".syncthing." + target.filename().string() + ".tmp")).string();
+    ASSERT_EQ(WriteNoteFile(temp, note), WriteResult::Ok);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, temp.c_str(), times, 0), 0);
+    ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
+}
 
 wxString StatusCount(NotesManager* manager)
 {
@@ -515,7 +530,7 @@ TEST_F(ManagerTest, OpensWithBlankPicturesWhenTheImagesAreMissing)
     EXPECT_EQ(Titles(), std::vector<wxString>{"One"});
     wxImageList* pictures = manager->GetList()->GetImageList(wxIMAGE_LIST_SMALL);
     ASSERT_NE(pictures, nullptr);
-    EXPECT_EQ(pictures->GetImageCount(), 4);
+    EXPECT_EQ(pictures->GetImageCount(), 5);  // one for each EntryPicture
     EXPECT_EQ(pictures->GetSize(), wxSize(16, 16));
     ASSERT_NE(manager->GetToolBar()->FindById(ID_DELETE), nullptr);
     EXPECT_TRUE(manager->GetToolBar()->FindById(ID_DELETE)->GetNormalBitmap().IsOk());
@@ -618,34 +633,70 @@ TEST_F(ManagerTest, NoteFileThatCannotBeReadAtTheChangeIsReportedNotOverwritten)
     }
 }
 
-TEST_F(ManagerTest, InPlaceChangesStartFromWhatTheNoteProgramSavedMeanwhile)
+// The note program saves the user's typing, or a sync engine brings the other
+// computer's version (same length, same modification time), after the list
+// was read: the Manager's change or delete leaves that file alone, says so,
+// and shows the file as it is; done again, it acts on what the list now shows.
+TEST_F(ManagerTest, ChangesAndDeletesLeaveAFileChangedSinceTheListAlone)
 {
-    WriteNote("01", MakeNoteFile("Target", "original text"));
-    NotesManager* manager = StartManager();
-    FocusRow(0);
-    ASSERT_EQ(manager->GetPreview()->GetValue(), "original text");
+    const struct {
+        int id;
+        const char* caption;
+    } commands[] = {{ID_SHOW_HIDE, "Show/Hide"}, {ID_RESET_POSITION, "Reset Position"}, {ID_DELETE, "Delete Notes"}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.caption);
+        NoteFile listed = MakeNoteFile("Target", "original text");
+        listed.header.x = 321;
+        WriteNote("01", listed);
+        WriteNote("02", MakeNoteFile("Zed", "zed"));
+        NotesManager* manager = StartManager();
+        FocusRow(0);
+        ASSERT_EQ(manager->GetPreview()->GetValue(), "original text");
+        const int served = m_receiver->CountServed();  // the earlier rounds'
 
-    // The note program saves the user's typing after the list was read.
-    NoteFile typed = MakeNoteFile("Target", "original text one");
-    typed.header.x = 321;
-    WriteNote("01", typed);
+        NoteFile arrived = MakeNoteFile("Target", "ORIGINAL TEXT");
+        arrived.header.x = 321;
+        ReplaceAsSyncEngine(NotePath("01"), arrived);
+        const std::string arrivedBytes = ReadBytes(NotePath("01"));
+        ASSERT_EQ(manager->GetPreview()->GetValue(), "original text") << "the list must not have followed yet";
 
-    wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);
-    manager->ProcessWindowEvent(toggle);
-    NoteFile stored;
-    ASSERT_TRUE(ReadNote("01", stored));
-    EXPECT_TRUE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
-    EXPECT_EQ(stored.body, typed.body);
-    EXPECT_EQ(manager->GetPreview()->GetValue(), "original text one");
+        wxCommandEvent command(wxEVT_MENU, c.id);
+        {
+            QuestionHook yes(wxID_YES);
+            manager->ProcessWindowEvent(command);
+            ASSERT_FALSE(yes.questions.empty());
+            EXPECT_EQ(yes.questions.back().caption, c.caption);
+            EXPECT_EQ(yes.questions.back().message,
+                      "This note was changed outside Vellumo Manager after the list showed it, and was left as it "
+                      "is:\n\"Target\"\n\nThe list shows it as it is now; try again if you still want to.");
+        }
+        EXPECT_EQ(ReadBytes(NotePath("01")), arrivedBytes);
+        EXPECT_EQ(manager->GetPreview()->GetValue(), "ORIGINAL TEXT");
+        EXPECT_EQ(Titles(), (std::vector<wxString>{"Target", "Zed"}));
+        EXPECT_TRUE(m_log->errors.empty());
+        EXPECT_EQ(m_receiver->CountServed(), served);
 
-    WriteNote("01", typed);  // saved again, not hidden, still at x = 321
-    {
-        QuestionHook yes(wxID_YES);
-        wxCommandEvent reset(wxEVT_MENU, ID_RESET_POSITION);
-        manager->ProcessWindowEvent(reset);
+        // Again, now that the list shows the version that arrived: it is the one changed.
+        {
+            QuestionHook yes(wxID_YES);
+            manager->ProcessWindowEvent(command);
+            EXPECT_EQ(yes.questions.size(), c.id == ID_SHOW_HIDE ? 0u : 1u);
+        }
+        NoteFile stored;
+        if (c.id == ID_DELETE) {
+            EXPECT_FALSE(fs::exists(NotePath("01")));
+        } else {
+            ASSERT_TRUE(ReadNote("01", stored));
+            EXPECT_EQ(stored.body, arrived.body);
+            EXPECT_EQ(stored.header.HasFlag(NOTE_FLAG_HIDDEN), c.id == ID_SHOW_HIDE);
+            EXPECT_EQ(stored.header.x, c.id == ID_RESET_POSITION ? 0 : 321);
+        }
+        EXPECT_EQ(WaitForReloads(served + 1), served + 1);
+
+        m_manager->Destroy();
+        m_manager = nullptr;
+        Pump(50);
+        fs::remove_all(ToPath(NotesDir()));
+        fs::create_directories(ToPath(NotesDir()));
     }
-    ASSERT_TRUE(ReadNote("01", stored));
-    EXPECT_EQ(stored.header.x, 0);
-    EXPECT_FALSE(stored.header.HasFlag(NOTE_FLAG_HIDDEN));
-    EXPECT_EQ(stored.body, typed.body);
 }

@@ -1,6 +1,10 @@
 // Start-up: the notes directory becomes note windows, hidden and broken files handled.
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/richtext/richtextctrl.h>
@@ -210,4 +214,30 @@ TEST_F(VellumoTest, MissingTemplateMakesNoNoteAndNoMessage)
     Pump();
     EXPECT_TRUE(frame->m_notes.empty());
     EXPECT_TRUE(m_log->errors.empty());
+}
+
+// What sync engines keep beside the notes is passed over without a message
+// and left as it is; an engine's conflict copy is a note of its own.
+TEST_F(VellumoTest, SyncEnginesOwnFilesAreNoNotesAndStayAsTheyAre)
+{
+    WriteDefaultConfig();
+    const std::vector<std::pair<wxString, std::string>> engineFiles = {
+        {"~syncthing~20260101120000.tmp", "half a transfer"},
+        {"20260101120000.part", "half a download"},
+        {".~lock.Ab3dE9", "lock"},  // shaped like the temporary of a killed save
+        {".sync_0123abcd.db-wal", "journal"},
+    };
+    for (const auto& [name, bytes] : engineFiles)
+        WriteRaw(name, bytes);
+    WriteNote("20260101120000", MakeNoteFile("Shopping", "milk"));
+    WriteNote("20260101120000.sync-conflict-20261216-100400-ABCDEF7", MakeNoteFile("Shopping", "milk, eggs"));
+
+    NoteFrame* frame = StartFrame();
+    EXPECT_EQ(frame->m_notes.size(), 2u);
+    EXPECT_TRUE(m_log->errors.empty());
+    DiscardFrame();
+    for (const auto& [name, bytes] : engineFiles) {
+        std::ifstream in(NotePath(name), std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes) << name;
+    }
 }

@@ -1,6 +1,9 @@
 // The Manager's notes without a window: pictures, title order, directory reading and the header edits.
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -177,4 +180,85 @@ TEST(NoteList, HeaderEditsChangeTheirFieldsAndStampTheWrite)
     entry.directory = dir.File("missing");
     EXPECT_EQ(StampAndWriteEntry(entry, 1'900'000'100), WriteResult::CannotCreate);
     EXPECT_EQ(entry.note.header.modified, 1'900'000'100);
+}
+
+// What a Manager's write may replace: only the bytes the list read, or the
+// Manager itself wrote last. Sync engines keep the other computer's time and
+// often the size, so neither may decide.
+TEST(NoteList, OnlyAFileStillAsListedMayBeReplaced)
+{
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> meanwhile;
+        EntryOnDisk expected;
+    } cases[] = {
+        {"untouched", [](const std::string&) {}, EntryOnDisk::AsListed},
+        {"rewritten with the same bytes",
+         [](const std::string& path) {
+             NoteFile same = Titled(u"title");
+             ASSERT_EQ(WriteNoteFile(path, same), WriteResult::Ok);
+         },
+         EntryOnDisk::AsListed},
+        {"another version, same size and time",
+         [](const std::string& path) {
+             struct stat before {};
+             ASSERT_EQ(stat(path.c_str(), &before), 0);
+             NoteFile other = Titled(u"TITLE");
+             ASSERT_EQ(WriteNoteFile(path, other), WriteResult::Ok);
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         EntryOnDisk::Changed},
+        {"damaged", [](const std::string& path) { WriteBytes(path, Bytes(10, 'x')); }, EntryOnDisk::Unreadable},
+        {"removed", [](const std::string& path) { std::filesystem::remove(path); }, EntryOnDisk::Gone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        NoteFile listed = Titled(u"title");
+        ASSERT_EQ(WriteNoteFile(dir.File("note"), listed), WriteResult::Ok);
+        NotesListing listing = ReadNotesDirectory(dir.Path());
+        ASSERT_EQ(listing.entries.size(), 1u);
+        NoteEntry& entry = *listing.entries[0];
+        c.meanwhile(entry.Path());
+        EXPECT_EQ(CompareWithDisk(entry), c.expected);
+    }
+
+    // The Manager's own write is what the entry holds afterwards: its next
+    // change may follow at once.
+    TempDir dir;
+    NoteEntry entry;
+    entry.directory = dir.Path();
+    entry.fileName = "note";
+    entry.note = Titled(u"title");
+    ASSERT_EQ(StampAndWriteEntry(entry, 1'900'000'000), WriteResult::Ok);
+    EXPECT_EQ(CompareWithDisk(entry), EntryOnDisk::AsListed);
+}
+
+TEST(NoteList, EngineConflictCopiesAreMarkedInTitleAndPicture)
+{
+    const std::int32_t now = 1'800'000'000;
+    const struct {
+        const char* fileName;
+        std::uint8_t flags;
+        std::int32_t alarm;
+        const char16_t* title;
+        EntryPicture picture;
+    } cases[] = {
+        {"20260101120000", 0, 0, u"Plan", EntryPicture::NoAlarm},
+        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", 0, 0, u"Plan*", EntryPicture::ConflictCopy},
+        {"20260101120000 (conflicted copy 2026-12-16)", 0, now + 60, u"Plan*", EntryPicture::ConflictCopy},
+        {"20260101120000 (conflicted copy 2026-12-16)", NOTE_FLAG_HIDDEN, 0, u"Plan*", EntryPicture::Hidden},
+        {"20260101120000", NOTE_FLAG_HIDDEN, 0, u"Plan", EntryPicture::Hidden},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        NoteEntry entry;
+        entry.fileName = c.fileName;
+        entry.note = Titled(u"Plan");
+        entry.note.header.flags = c.flags;
+        entry.note.header.alarmTime = c.alarm;
+        EXPECT_EQ(ListTitle(entry, u"*"), c.title);
+        EXPECT_EQ(PictureOf(entry, now), c.picture);
+    }
 }
