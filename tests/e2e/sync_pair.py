@@ -71,6 +71,9 @@ def configure(home, me, peer, peer_port, my_port, gui_port, folder, apikey, rece
                         ignorePerms="false", autoNormalize="true")
     for d in (me, peer):
         ET.SubElement(shared, "device", id=d)
+    # A folder written by hand takes no defaults: without this the engine
+    # makes no conflict copies, and the older of two concurrent versions is lost.
+    ET.SubElement(shared, "maxConflicts").text = "10"
     root.insert(0, shared)
     tree.write(path)
 
