@@ -24,6 +24,7 @@
 #include "common/utf16.h"
 #include "tests/e2e/program_test.h"
 #include "tests/support/note_builder.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -403,6 +404,8 @@ TEST_F(SyncPairTest, ManagerListsANoteTypedOnTheOtherComputer)
     StartDesktop(m_b, MANAGER);
     TypeInto(m_a, NewNote(m_a), "typed on A");
     ASSERT_TRUE(WaitFor([&] { return FileWith(m_b, "typed on A").has_value(); }, 30s));
+    // Read without a display, as in Shows.
+    const ScopedEnv noDisplay("DISPLAY", nullptr);
     EXPECT_TRUE(AccessiblePlace(m_b.bus->Address(), m_b.program, "table cell", "Note", {"showing"}, 20s));
     EXPECT_TRUE(ErrorBoxes(m_a).empty());
     EXPECT_TRUE(ErrorBoxes(m_b).empty());
