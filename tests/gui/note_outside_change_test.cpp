@@ -359,3 +359,24 @@ TEST_F(NoteOutsideChangeTest, AFileThatIsNoNoteIsLeftAloneAndTheEditsWait)
     EXPECT_EQ(BodyText(stored), "milk, eggs");
     EXPECT_EQ(OtherNoteFiles().size(), 1u);
 }
+
+TEST_F(NoteOutsideChangeTest, TrashLeavesAVersionChangedOutside)
+{
+    NoteWidget* note = StartWithOneNote();
+    ASSERT_NE(note, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ReplaceFromOutside(NAME, Shopping("milk, bread")));
+
+    // The user throws away the version they see; the newer one stays, as a note.
+    wxString told;
+    wxTEST_DIALOG(note->Trash(); EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }, 10000)),
+                  wxExpectModal<wxMessageDialog>(wxYES).Describe("trash question"),
+                  KeptVersionsMessage(told).Describe("version kept"));
+    NoteFile stored;
+    ASSERT_TRUE(ReadNote(NAME, stored));
+    EXPECT_EQ(BodyText(stored), "milk, bread");
+    EXPECT_TRUE(PumpUntil([&] {
+        NoteWidget* shown = m_frame->FindNoteByFileName(NAME);
+        return m_frame->m_notes.size() == 1 && shown && shown->IsShown() && shown->GetBodyText() == "milk, bread";
+    }));
+    EXPECT_TRUE(m_log->errors.empty());
+}

@@ -207,6 +207,10 @@ void NoteWidget::Trash()
             return;
         // The full path, not the working directory: that is process-wide state.
         const wxString path = dir + wxFileName::GetPathSeparator() + m_fileName;
+        if (m_hasFile && KeepsOtherVersion(path)) {
+            Destroy();
+            return;
+        }
         if (wxFileName::Exists(path) && std::remove(ToPath(path).c_str()) != 0) {
             wxLogError(_("Unable to delete save file at:\n%s"), m_fileName);
             return;

@@ -150,7 +150,8 @@ wxString NoteWidget::WriteUnderNewNoteName(const NoteFile& file)
     if (WriteUnderFreeName(
             ToPath(dir), [&](int k) { return NoteNameCandidate(now, k, reserved); }, bytes.data(), bytes.size(),
             name) != WriteResult::Ok) {
-        ReportSaveFailure(dir + wxFileName::GetPathSeparator() + wxString::FromUTF8(NoteNameCandidate(now, 0, reserved)));
+        // Named after the note's own file, which the user knows it by.
+        ReportSaveFailure(GetFilePath());
         return wxString();
     }
     return wxString::FromUTF8(name);
@@ -180,4 +181,20 @@ wxPoint NoteWidget::PlaceBeside(bool endingSession) const
     const ScreenPoint place = CascadePlace(here, size.x, size.y, {here},
                                            ScreenRect{area.x, area.y, area.width, area.height}, STEP);
     return wxPoint(place.x, place.y);
+}
+
+bool NoteWidget::KeepsOtherVersion(const wxString& path)
+{
+    NoteFile theirs;
+    if (StillAsRecorded(ToPath(path), m_fileIdentity) || ReadNoteFile(ToPath(path), theirs) != NoteReadResult::Ok)
+        return false;
+    // What the user threw away is this note's version; the one another writer
+    // left in the file since was never seen here, and stays as a note. This
+    // note lets go of the file, so that it is not taken for that note's window.
+    const wxString name = m_fileName;
+    m_fileName.clear();
+    m_hasFile = false;
+    if (NoteHost* host = GetNoteHost())
+        host->OtherVersionKept(this, name, ToWx(theirs.title));
+    return true;
 }

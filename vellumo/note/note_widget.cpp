@@ -517,6 +517,7 @@ wxString NoteWidget::GetBodyXml() const
 bool NoteWidget::SetBodyXml(const wxString& xml)
 {
     const bool ok = m_content->SetXml(xml);
+    m_shownModified = false;
     if (!m_body)
         RefreshRect(GetBodyArea());
     DescribeBody();

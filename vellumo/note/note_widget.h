@@ -202,8 +202,8 @@ public:
     wxString GetBodyXml() const;
     /// The body's plain text, as the editing control's GetValue() gives it.
     wxString GetBodyText() const;
-    /// Replaces the body with a rich-text document; false, with the body
-    /// empty, when the document cannot be read.
+    /// Replaces the body with a rich-text document and clears the modified
+    /// mark; false, with the body empty, when the document cannot be read.
     bool SetBodyXml(const wxString& xml);
     /// True when the stored body could not be read: the note is read-only and
     /// every save writes the stored body back exactly as it was read.
@@ -324,7 +324,9 @@ public:
     void ChangeTitle();
     /// Asks, then writes the note with its hidden mark and closes it.
     void MarkHidden();
-    /// Deletes the note's file and the window, asking first unless the note is new and unchanged.
+    /// Deletes the note's file and the window, asking first unless the note is
+    /// new and unchanged. A version of the note another writer left in the
+    /// file since is not what the user threw away, and stays.
     void Trash();
     /// The properties dialog, then what follows it whatever closed it: the
     /// note is marked modified, a due repeating alarm re-armed, the menu
@@ -400,6 +402,10 @@ private:
     void ReportSaveFailure(const wxString& path);
     /// Gives the window the place, size and minimising of a file header.
     void ApplyShownState(const NoteFileHeader& header);
+    /// At a trash of the note: true when the file at path holds a version of
+    /// the note another writer left there since the note last read or wrote
+    /// it. That file stays, shown as a note of its own.
+    bool KeepsOtherVersion(const wxString& path);
     /// Where a note made beside this one goes: off its corner, as the cascade
     /// of new notes, inside the work area of the display that shows it.
     wxPoint PlaceBeside(bool endingSession) const;
