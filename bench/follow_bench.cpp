@@ -1,4 +1,4 @@
-// Following the notes folder, timed in-process: from an outside writer's rename to its note on screen, and a burst of notes against starting with them.
+// Following the notes folder, timed in-process: an outside rename to its note on screen, and a burst against a start.
 //   follow_bench [--renames R] [--burst N]
 // Writes as a sync engine does (a hidden temporary with an old modification
 // time, renamed into the notes folder) while the note program's own event loop
