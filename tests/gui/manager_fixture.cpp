@@ -6,6 +6,9 @@
 #include <fstream>
 #include <iterator>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <gio/gio.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
@@ -35,6 +38,20 @@ std::string ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// Puts a new version of a note in place as a sync engine does: written
+/// beside it, given the old file's modification time, renamed over it.
+void ReplaceAsSyncEngine(const std::string& path, NoteFile note)
+{
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    const std::filesystem::path target(path);
+    const std::string temp = (target.parent_path() / (".syncthing." + target.filename().string() + ".tmp")).string();
+    ASSERT_EQ(WriteNoteFile(temp, note), WriteResult::Ok);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, temp.c_str(), times, 0), 0);
+    ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
 }
 
 namespace {

@@ -51,6 +51,10 @@ private:
 /// The whole content of a file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);
 
+/// Puts a new version of a note in place as a sync engine does: written
+/// beside it, given the old file's modification time, renamed over it.
+void ReplaceAsSyncEngine(const std::string& path, NoteFile note);
+
 /// Makes a folder refuse new entries while it lives, also for root and on any
 /// file system: the folder loses its write permission, and the calling thread
 /// is held to file modes (FileModesEnforced).

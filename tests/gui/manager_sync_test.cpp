@@ -115,13 +115,21 @@ TEST_F(ManagerTest, NotesFolderAndNoteFilesKeptElsewhereBehindLinks)
     NoteFile linked = MakeNoteFile("Linked", "linked");
     ASSERT_EQ(WriteNoteFile(elsewhere + "/02", linked), WriteResult::Ok);
     fs::create_symlink("../elsewhere/02", synced + "/02");
+    WriteRaw(".01.Ab3dE9", "half a save");  // left by a killed save
 
     NotesManager* manager = StartManager();
     EXPECT_EQ(Titles(), (std::vector<wxString>{"In the synced tree", "Linked"}));
+    EXPECT_FALSE(fs::exists(synced + "/.01.Ab3dE9"));
 
+    // The list, preview and page follow the folder the link leads to: a new
+    // note, and another version of the focused one that keeps its time and size.
+    FocusRow(0);
+    ASSERT_EQ(manager->GetPreview()->GetValue(), "first");
     NoteFile arrived = MakeNoteFile("Arrived", "arrived");
     ASSERT_EQ(WriteNoteFile(synced + "/03", arrived), WriteResult::Ok);
+    ReplaceAsSyncEngine(synced + "/01", MakeNoteFile("In the synced tree", "FIRST"));
     EXPECT_TRUE(PumpUntil([&] { return Titles().size() == 3; })) << "the list does not follow the linked folder";
+    EXPECT_TRUE(PumpUntil([&] { return manager->GetPreview()->GetValue() == "FIRST"; }));
 
     FocusRow(FindRow("Linked"));
     wxCommandEvent toggle(wxEVT_MENU, ID_SHOW_HIDE);

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <iterator>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <wx/richtext/richtextctrl.h>
@@ -60,20 +59,6 @@ private:
     std::string m_path;
     bool m_immutable = false;
 };
-
-/// Puts a new version of a note in place as a sync engine does: written
-/// beside it, given the old file's modification time, renamed over it.
-void ReplaceAsSyncEngine(const std::string& path, NoteFile note)
-{
-    struct stat before {};
-    ASSERT_EQ(stat(path.c_str(), &before), 0);
-    const fs::path target(path);
-    const std::string temp = (target.parent_path() / (".syncthing." + target.filename().string() + ".tmp")).string();
-    ASSERT_EQ(WriteNoteFile(temp, note), WriteResult::Ok);
-    const timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, temp.c_str(), times, 0), 0);
-    ASSERT_EQ(rename(temp.c_str(), path.c_str()), 0);
-}
 
 wxString StatusCount(NotesManager* manager)
 {
