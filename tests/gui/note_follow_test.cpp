@@ -374,3 +374,36 @@ TEST_F(NoteFollowTest, ManagersChangeTakenByAnEditedNoteIsNoVersionFromOutside)
     ASSERT_TRUE(ReadFileIdentity(NotePath("edited"), onDisk));
     EXPECT_EQ(note->GetFileIdentity(), onDisk);
 }
+
+// A sync engine's conflict copy carries its original's place: it shows beside
+// the original, at start and when it arrives, and its file keeps the place.
+TEST_F(NoteFollowTest, EngineConflictCopyShowsBesideItsOriginal)
+{
+    const NoteFile original = Note("Shared", 200, 200);
+    const NoteFile atStart = Note("Shared elsewhere", 200, 200);
+    WriteNote("20261216100400", original);
+    WriteNote("20261216100400.sync-conflict-20261216-100412-ABCDEFG", atStart);
+    Start();
+    ASSERT_EQ(Titled("Shared").size(), 1u);
+    ASSERT_EQ(Titled("Shared elsewhere").size(), 1u);
+    NoteWidget* shared = Titled("Shared")[0];
+    NoteWidget* copy = Titled("Shared elsewhere")[0];
+    EXPECT_EQ(shared->GetPlace(), wxPoint(200, 200));
+    EXPECT_NE(copy->GetPlace(), shared->GetPlace());
+    EXPECT_EQ(copy->GetStoredPlace(), wxPoint(200, 200));
+
+    const NoteFile arriving = Note("Shared from the laptop", 200, 200);
+    Deliver("20261216100400 (laptop's conflicted copy 2026-12-16)", arriving);
+    ASSERT_TRUE(PumpUntil([&] { return Titled("Shared from the laptop").size() == 1u; }, WAIT_MS));
+    NoteWidget* arrived = Titled("Shared from the laptop")[0];
+    EXPECT_NE(arrived->GetPlace(), shared->GetPlace());
+    EXPECT_NE(arrived->GetPlace(), copy->GetPlace());
+
+    // Saved, the copies still tell the file's place.
+    ASSERT_TRUE(copy->Save());
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(NotePath("20261216100400.sync-conflict-20261216-100412-ABCDEFG"), saved), NoteReadResult::Ok);
+    EXPECT_EQ(wxPoint(saved.header.x, saved.header.y), wxPoint(200, 200));
+    EXPECT_EQ(ReadBytes(NotePath("20261216100400 (laptop's conflicted copy 2026-12-16)")), Bytes(arriving));
+    EXPECT_TRUE(m_log->errors.empty());
+}

@@ -13,6 +13,7 @@
 #include "common/config_file.h"
 #include "common/data_layout.h"
 #include "common/note_placement.h"
+#include "common/sync_engine_files.h"
 #include "common/user_data_dir.h"
 #include "platform/directory_watch.h"
 #include "platform/screen_areas.h"
@@ -123,6 +124,11 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
         return nullptr;
     if (fromTemplate)
         PlaceClearOfOpenNotes(note);
+    else if (IsEngineConflictCopy(ToPath(name)))
+        // A sync engine's copy carries its original's place: shown beside it,
+        // so that both are seen. Its file keeps the place, so that the
+        // computers sharing it never write it back over each other.
+        PlaceClearOfOpenNotes(note, true);
     note->Show();
     m_notes.push_back(note);
     if (fromTemplate) {
@@ -134,7 +140,7 @@ NoteWidget* NoteFrame::CreateNote(const wxString& dir, const wxString& name, boo
     return note;
 }
 
-void NoteFrame::PlaceClearOfOpenNotes(NoteWidget* note) const
+void NoteFrame::PlaceClearOfOpenNotes(NoteWidget* note, bool showOnly) const
 {
     // Far enough for the title row of the note beneath to show.
     constexpr int CASCADE_STEP = NOTE_MINIMIZED_HEIGHT + 3;
@@ -149,7 +155,11 @@ void NoteFrame::PlaceClearOfOpenNotes(NoteWidget* note) const
     const wxSize size = note->GetSize();
     const ScreenPoint place = CascadePlace(ScreenPoint{wanted.x, wanted.y}, size.x, size.y, taken,
                                            ScreenRect{area.x, area.y, area.width, area.height}, CASCADE_STEP);
-    if (place.x != wanted.x || place.y != wanted.y)
+    if (place.x == wanted.x && place.y == wanted.y)
+        return;
+    if (showOnly)
+        note->ShowAside(wxPoint(place.x, place.y));
+    else
         note->MoveTo(wxPoint(place.x, place.y));
 }
 

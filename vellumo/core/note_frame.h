@@ -119,7 +119,8 @@ private:
     wxString DefaultConfigPath() const;
     /// Moves a note the user is opening off the corner of a shown note, so
     /// that notes opened one after another cascade instead of stacking up.
-    void PlaceClearOfOpenNotes(NoteWidget* note) const;
+    /// With showOnly the note is only shown there: its file keeps its place.
+    void PlaceClearOfOpenNotes(NoteWidget* note, bool showOnly = false) const;
     void DropAlarmsWhenEmpty();
     /// Starts following the notes directory (FollowNotesDir).
     void WatchNotesDir();

@@ -839,6 +839,12 @@ void NoteWidget::MoveTo(const wxPoint& place)
     ShowAt(place);
 }
 
+void NoteWidget::ShowAside(const wxPoint& place)
+{
+    m_storedPlace = GetStoredPlace();
+    ShowAt(place);
+}
+
 void NoteWidget::ShowAt(const wxPoint& place)
 {
     // A file may ask for a place no window can have; the window goes to the

@@ -143,6 +143,9 @@ public:
 
     /// Moves the note by the program's or the user's will: the new place is the stored one.
     void MoveTo(const wxPoint& place);
+    /// Shows the note at place for now; its file keeps the place it has, until
+    /// the user moves the note.
+    void ShowAside(const wxPoint& place);
     /// Where the note is shown.
     const wxPoint& GetPlace() const { return m_place; }
     /// Where the note's file puts it: its place, or the stored one while no
