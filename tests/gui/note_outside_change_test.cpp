@@ -380,3 +380,40 @@ TEST_F(NoteOutsideChangeTest, TrashLeavesAVersionChangedOutside)
     }));
     EXPECT_TRUE(m_log->errors.empty());
 }
+
+// The copy of another version goes beside its note and clear of the notes
+// already there, such as a copy kept at an earlier conflict.
+TEST_F(NoteOutsideChangeTest, CopyOfAnotherVersionIsPlacedClearOfShownNotes)
+{
+    std::error_code ignored;
+    fs::remove_all(ToPath(NotesDir()), ignored);
+    fs::create_directories(ToPath(NotesDir()));
+    WriteDefaultConfig();
+    WriteNote(NAME, Shopping("milk"));
+    // Where the first cascade step from the note leads.
+    NoteFile earlier = MakeNoteFile("Shopping (conflict copy, 15 Dec 2026, 18:00)", "milk, flour");
+    earlier.header.x = 200 + NOTE_MINIMIZED_HEIGHT + 3;
+    earlier.header.y = 150 + NOTE_MINIMIZED_HEIGHT + 3;
+    WriteNote("20261215180000", earlier);
+    m_frame = StartFrame();
+    NoteWidget* note = m_frame->FindNoteByFileName(NAME);
+    ASSERT_NE(note, nullptr);
+    ASSERT_EQ(m_frame->m_notes.size(), 2u);
+
+    Type(note, ", eggs");
+    ASSERT_NO_FATAL_FAILURE(ReplaceFromOutside(NAME, Shopping("milk, bread")));
+    wxString told;
+    wxTEST_DIALOG(ASSERT_TRUE(note->Save()); EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }, 20000)),
+                  KeptVersionsMessage(told).Describe("versions kept"));
+
+    std::vector<wxString> others = OtherNoteFiles();
+    others.erase(std::remove(others.begin(), others.end(), "20261215180000"), others.end());
+    ASSERT_EQ(others.size(), 1u);
+    NoteFile copy;
+    ASSERT_TRUE(ReadNote(others[0], copy));
+    EXPECT_EQ(BodyText(copy), "milk, bread");
+    const wxPoint place(copy.header.x, copy.header.y);
+    EXPECT_NE(place, wxPoint(200, 150));
+    EXPECT_NE(place, wxPoint(earlier.header.x, earlier.header.y));
+    EXPECT_TRUE(m_log->errors.empty());
+}

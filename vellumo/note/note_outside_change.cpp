@@ -1,6 +1,8 @@
 // NoteWidget saving over a file another writer changed or removed: both versions kept, never one written over the other.
 #include <ctime>
 
+#include <vector>
+
 #include <wx/display.h>
 #include <wx/filename.h>
 
@@ -178,7 +180,17 @@ wxPoint NoteWidget::PlaceBeside(bool endingSession) const
     const int display = wxDisplay::GetFromPoint(m_place);
     const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea();
     const wxSize size = GetSize();
-    const ScreenPoint place = CascadePlace(here, size.x, size.y, {here},
+    // Clear of every shown note, not only this one: an earlier copy may sit
+    // where the first step leads.
+    std::vector<ScreenPoint> taken{here};
+    if (const wxWindow* parent = GetParent()) {
+        for (const wxWindow* child : parent->GetChildren()) {
+            const auto* other = dynamic_cast<const NoteWidget*>(child);
+            if (other && other != this && other->IsShown())
+                taken.push_back(ScreenPoint{other->m_place.x, other->m_place.y});
+        }
+    }
+    const ScreenPoint place = CascadePlace(here, size.x, size.y, taken,
                                            ScreenRect{area.x, area.y, area.width, area.height}, STEP);
     return wxPoint(place.x, place.y);
 }
