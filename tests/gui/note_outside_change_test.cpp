@@ -371,6 +371,8 @@ TEST_F(NoteOutsideChangeTest, TrashLeavesAVersionChangedOutside)
     wxTEST_DIALOG(note->Trash(); EXPECT_TRUE(PumpUntil([&] { return !told.empty(); }, 10000)),
                   wxExpectModal<wxMessageDialog>(wxYES).Describe("trash question"),
                   KeptVersionsMessage(told).Describe("version kept"));
+    // Told as a trash, not as edits of this note's own.
+    EXPECT_TRUE(told.Contains("\"Shopping\" was trashed here")) << told;
     NoteFile stored;
     ASSERT_TRUE(ReadNote(NAME, stored));
     EXPECT_EQ(BodyText(stored), "milk, bread");

@@ -71,7 +71,8 @@ public:
     bool IsRegistered(const NoteWidget* note) const;
     bool IsFileNameInUse(const wxString& name) const override;
     bool SetAlarm(NoteWidget* note, std::int32_t time) override;
-    void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title) override;
+    void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title,
+                          bool trashedHere = false) override;
     void EditsKeptAsNewNote(NoteWidget* note) override;
 
     wxString NotesDir() const override { return m_notesDir; }

@@ -7,7 +7,7 @@
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
-void NoteFrame::OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title)
+void NoteFrame::OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title, bool trashedHere)
 {
     if (m_endingSession)
         return;
@@ -18,8 +18,13 @@ void NoteFrame::OtherVersionKept(NoteWidget* note, const wxString& name, const w
         if (!m_endingSession && !IsBeingDeleted())
             CreateNote(m_notesDir, name, false);
     });
-    TellOfKeptVersionSoon(
-        wxString::Format(_("\"%s\": the other version is now the note \"%s\""), note->GetTitleLabel(), title));
+    if (trashedHere)
+        TellOfKeptVersionSoon(wxString::Format(
+            _("\"%s\" was trashed here, but its file held a newer version from elsewhere: that version stays as a note"),
+            title));
+    else
+        TellOfKeptVersionSoon(
+            wxString::Format(_("\"%s\": the other version is now the note \"%s\""), note->GetTitleLabel(), title));
 }
 
 void NoteFrame::EditsKeptAsNewNote(NoteWidget* note)
@@ -52,7 +57,7 @@ void NoteFrame::TellOfKeptVersions()
     if (m_keptVersions.empty() || m_endingSession || IsBeingDeleted())
         return;
     const wxString text =
-        _("These notes were changed elsewhere while they had unsaved changes here. Nothing was written over:") +
+        _("These notes were changed elsewhere meanwhile. Nothing was written over:") +
         "\n\n" + wxJoin(m_keptVersions, '\n', '\0');
     m_keptVersions.clear();
     // Shown from the timer, never from a save: an autosave or the exit is not held up by it.

@@ -43,7 +43,10 @@ public:
     /// own, and that version was written as the new note file name, titled
     /// title: the program opens it as a note and tells the user, once for all
     /// the versions kept close together. Neither while the session ends.
-    virtual void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title) = 0;
+    /// trashedHere: the user trashed the note here, and its file held that
+    /// version already.
+    virtual void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title,
+                                  bool trashedHere = false) = 0;
     /// Another writer removed note's file while the note had edits, which are
     /// now written as the note's new file: the user is told as above.
     virtual void EditsKeptAsNewNote(NoteWidget* note) = 0;

@@ -207,6 +207,6 @@ bool NoteWidget::KeepsOtherVersion(const wxString& path)
     m_fileName.clear();
     m_hasFile = false;
     if (NoteHost* host = GetNoteHost())
-        host->OtherVersionKept(this, name, ToWx(theirs.title));
+        host->OtherVersionKept(this, name, ToWx(theirs.title), true);
     return true;
 }
