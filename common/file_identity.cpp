@@ -93,14 +93,16 @@ FileIdentity IdentityAfterWrite(int fd, const void* data, std::size_t size)
     return identity;
 }
 
-bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity)
+bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity, const void* head, std::size_t headSize)
 {
     struct stat st {};
-    if (file.Descriptor() < 0 || fstat(file.Descriptor(), &st) != 0 || !file.Rewind())
+    if (file.Descriptor() < 0 || fstat(file.Descriptor(), &st) != 0 || (headSize == 0 && !file.Rewind()))
         return false;
     const std::unique_ptr<XXH3_state_t, XXH_errorcode (*)(XXH3_state_t*)> state(XXH3_createState(), XXH3_freeState);
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK)
         return false;
+    if (headSize > 0)
+        XXH3_64bits_update(state.get(), head, headSize);
     char chunk[65536];
     for (;;) {
         std::size_t got = 0;

@@ -42,10 +42,12 @@ FileIdentity IdentityAfterWrite(int fd, const void* data, std::size_t size);
 
 class ReadOnlyFile;
 
-/// The identity of an open file: its metadata, and the hash of all its bytes
-/// read from the first on (the position is left at the end). False on an I/O
-/// error.
-bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity);
+/// The identity of an open file: its metadata, and the hash of all its bytes.
+/// head holds the headSize bytes the caller has read from the first on, the
+/// file's position right after them, so that they are not read twice; the
+/// rest is read to the end. False on an I/O error.
+bool ReadOpenFileIdentity(ReadOnlyFile& file, FileIdentity& identity, const void* head = nullptr,
+                          std::size_t headSize = 0);
 
 /// Whether the file at path still holds what recorded describes: both absent,
 /// or the same bytes. The content is read only when the metadata differs.

@@ -151,9 +151,10 @@ NoteReadResult ReadNoteFile(const std::string& path, NoteFile& out, FileIdentity
     if (!file.ReadExact(bytes.data() + NOTE_HEADER_SIZE, textBytes))
         return NoteReadResult::CannotRead;
     // The identity comes from the same open file, so it describes the bytes
-    // parsed even when another writer renames a new version over the name.
+    // parsed even when another writer renames a new version over the name;
+    // only what follows the note's text is read for it.
     FileIdentity read;
-    if (identity && !ReadOpenFileIdentity(file, read))
+    if (identity && !ReadOpenFileIdentity(file, read, bytes.data(), bytes.size()))
         return NoteReadResult::CannotRead;
     if (!ParseNoteFile(bytes.data(), bytes.size(), out))
         return NoteReadResult::CannotRead;
