@@ -3,11 +3,13 @@
 // GIO carries it: the socket service accepts from the default GLib main context,
 // which GTK iterates in its main loop and in every nested loop (modal dialogs,
 // menus), so requests are handled on the GUI thread at all those moments.
-// The protocol is one byte each way: the request, then the answer once the
-// reload has run.
+// A reload is one byte each way: the request, then the answer once the reload
+// has run. An action is two bytes, a kind of its own and the action's code
+// (common/program_action.h), answered the same way once it has run.
 #include "reload/reload_channel.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -25,6 +27,7 @@ namespace {
 
 constexpr char SOCKET_NAME[] = "CorvelVellumoUPDATE";
 constexpr char REQUEST_RELOAD = 'R';
+static_assert(ACTION_MESSAGE_KIND != REQUEST_RELOAD, "an action is never taken for a reload");
 constexpr char ANSWER_DONE = 'D';
 // A peer that connects and then says nothing is dropped after this long.
 constexpr guint RECEIVER_TIMEOUT_SECONDS = 5;
@@ -103,12 +106,14 @@ struct Request {
     ReloadReceiver::Impl* receiver;  ///< null once the receiver is gone
     GSocketConnection* connection;
     char byte = 0;
+    char code = 0;  ///< an action's code, after its kind byte
 };
 
 }  // namespace
 
 struct ReloadReceiver::Impl {
     std::function<void()> onReload;
+    std::function<void(ProgramAction)> onAction;
     uid_t allowedUid;
     GSocketService* service = nullptr;
     std::string path;
@@ -120,6 +125,7 @@ struct ReloadReceiver::Impl {
 
     static gboolean OnIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer self);
     static void OnRequestRead(GObject* stream, GAsyncResult* result, gpointer data);
+    static void OnActionRead(GObject* stream, GAsyncResult* result, gpointer data);
     static void Finish(Request* request, bool answer);
     void Serve(Request* request);
 };
@@ -180,11 +186,31 @@ void ReloadReceiver::Impl::OnRequestRead(GObject* stream, GAsyncResult* result, 
 {
     auto* request = static_cast<Request*>(data);
     const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+    if (request->receiver && n == 1 && request->byte == ACTION_MESSAGE_KIND && request->receiver->onAction) {
+        g_input_stream_read_async(G_INPUT_STREAM(stream), &request->code, 1, G_PRIORITY_DEFAULT, nullptr,
+                                  OnActionRead, request);
+        return;
+    }
     if (!request->receiver || n != 1 || request->byte != REQUEST_RELOAD) {
         Impl::Finish(request, false);
         return;
     }
     request->receiver->Serve(request);
+}
+
+void ReloadReceiver::Impl::OnActionRead(GObject* stream, GAsyncResult* result, gpointer data)
+{
+    auto* request = static_cast<Request*>(data);
+    const gssize n = g_input_stream_read_finish(G_INPUT_STREAM(stream), result, nullptr);
+    const std::optional<ProgramAction> action = n == 1 ? ActionFromCode(request->code) : std::nullopt;
+    if (!request->receiver || !action) {
+        Impl::Finish(request, false);
+        return;
+    }
+    // A copy: the action may run a nested main loop, in which the receiver could go.
+    const std::function<void(ProgramAction)> onAction = request->receiver->onAction;
+    onAction(*action);
+    Impl::Finish(request, true);
 }
 
 ReloadReceiver::ReloadReceiver(std::function<void()> onReload, uid_t allowedUid)
@@ -208,6 +234,11 @@ ReloadReceiver::~ReloadReceiver()
         if (lstat(m_impl->path.c_str(), &st) == 0 && st.st_dev == m_impl->device && st.st_ino == m_impl->inode)
             unlink(m_impl->path.c_str());
     }
+}
+
+void ReloadReceiver::SetActionHandler(std::function<void(ProgramAction)> onAction)
+{
+    m_impl->onAction = std::move(onAction);
 }
 
 bool ReloadReceiver::Listen(const std::string& path)
@@ -285,7 +316,10 @@ void CloseSocket(GSocket* socket)
 
 }  // namespace
 
-ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeconds)
+namespace {
+
+/// Sends message and waits for the answer that it has been carried out.
+ReloadSendResult SendAndAwaitAnswer(const std::string& path, const std::string& message, unsigned timeoutSeconds)
 {
     GSocket* socket = nullptr;
     ReloadSendResult result = Connect(path, timeoutSeconds, socket);
@@ -299,9 +333,9 @@ ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeco
 
     result = ReloadSendResult::Refused;
     GError* error = nullptr;
-    const char request = REQUEST_RELOAD;
     char answer = 0;
-    if (g_socket_send(socket, &request, 1, nullptr, &error) == 1) {
+    const auto size = static_cast<gssize>(message.size());
+    if (g_socket_send(socket, message.data(), message.size(), nullptr, &error) == size) {
         const gssize n = g_socket_receive(socket, &answer, 1, nullptr, &error);
         if (n == 1 && answer == ANSWER_DONE)
             result = ReloadSendResult::Done;
@@ -311,6 +345,18 @@ ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeco
     g_clear_error(&error);
     CloseSocket(socket);
     return result;
+}
+
+}  // namespace
+
+ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeconds)
+{
+    return SendAndAwaitAnswer(path, std::string(1, REQUEST_RELOAD), timeoutSeconds);
+}
+
+ReloadSendResult SendAction(const std::string& path, ProgramAction action, unsigned timeoutSeconds)
+{
+    return SendAndAwaitAnswer(path, ActionMessage(action), timeoutSeconds);
 }
 
 // ---------------------------------------------------------------------------

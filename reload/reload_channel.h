@@ -1,4 +1,4 @@
-// The reload channel: the Manager asks the running note program, over a per-user Unix-domain socket, to re-read its notes.
+// The reload channel: the Manager asks the running note program, over a per-user Unix-domain socket, to re-read its notes; a second start hands its command-line action over the same way.
 #pragma once
 
 #include <functional>
@@ -7,6 +7,8 @@
 
 #include <sys/types.h>
 #include <unistd.h>
+
+#include "common/program_action.h"
 
 /// Where the socket lives: $XDG_RUNTIME_DIR when that is a directory of ours that
 /// nobody else may enter, otherwise the directory "runtime" (mode 0700, made when
@@ -29,6 +31,10 @@ public:
     ReloadReceiver(const ReloadReceiver&) = delete;
     ReloadReceiver& operator=(const ReloadReceiver&) = delete;
 
+    /// Also serves actions (ActionMessage): each runs onAction once and is then
+    /// answered. Without a handler an action is refused (hung up unanswered).
+    void SetActionHandler(std::function<void(ProgramAction)> onAction);
+
     /// Starts listening at path, replacing whatever non-directory is there (a socket
     /// left by a crashed run; a symbolic link is removed, never followed).
     bool Listen(const std::string& path);
@@ -50,6 +56,10 @@ enum class ReloadSendResult {
 /// connection (also while the receiver's backlog is full) and as long again for
 /// the answer.
 ReloadSendResult SendReloadRequest(const std::string& path, unsigned timeoutSeconds = 5);
+
+/// Hands an action over to the running note program and waits, as
+/// SendReloadRequest does, until it has been carried out.
+ReloadSendResult SendAction(const std::string& path, ProgramAction action, unsigned timeoutSeconds = 5);
 
 /// The Manager's end: hands reload requests over without waiting for the
 /// reload, so a note program that is stopped or busy never holds up the caller.

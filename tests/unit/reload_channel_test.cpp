@@ -1,4 +1,4 @@
-// The reload channel: round trip, no receiver, stale sockets, foreign peers, time limits and where the socket lives.
+// The reload channel: round trip, actions, no receiver, stale sockets, foreign peers, time limits and where the socket lives.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +38,40 @@ ReloadSendResult SendWhileServing(const std::string& path, unsigned timeoutSecon
     while (sent.wait_for(0ms) != std::future_status::ready)
         g_main_context_iteration(nullptr, FALSE);
     return sent.get();
+}
+
+/// As SendWhileServing, for an action.
+ReloadSendResult SendActionWhileServing(const std::string& path, ProgramAction action)
+{
+    auto sent = std::async(std::launch::async, [&] { return SendAction(path, action, 5); });
+    while (sent.wait_for(0ms) != std::future_status::ready)
+        g_main_context_iteration(nullptr, FALSE);
+    return sent.get();
+}
+
+/// Writes bytes to the receiver at path as a client of its own, and returns
+/// what it answers before it hangs up.
+std::string RawExchange(const std::string& path, const std::string& bytes)
+{
+    auto exchange = std::async(std::launch::async, [&] {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        std::string answer;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size())) {
+            shutdown(fd, SHUT_WR);
+            char c = 0;
+            while (read(fd, &c, 1) == 1)
+                answer += c;
+        }
+        close(fd);
+        return answer;
+    });
+    while (exchange.wait_for(0ms) != std::future_status::ready)
+        g_main_context_iteration(nullptr, FALSE);
+    return exchange.get();
 }
 
 /// A socket file bound at path; listening or not, nobody ever accepts on it.
@@ -82,6 +116,54 @@ TEST(ReloadChannel, RequestRunsTheReloadOnTheServingThreadThenAnswers)
     EXPECT_EQ(SendWhileServing(path), ReloadSendResult::Done);
     EXPECT_EQ(reloads, 2);
     EXPECT_EQ(reloadThread, std::this_thread::get_id());
+}
+
+TEST(ReloadChannel, ActionsRunTheirOwnHandlerBesideTheReload)
+{
+    TempDir dir;
+    const std::string path = dir.File("channel");
+    int reloads = 0;
+    std::vector<ProgramAction> done;
+    ReloadReceiver receiver([&] { ++reloads; });
+    receiver.SetActionHandler([&](ProgramAction action) { done.push_back(action); });
+    ASSERT_TRUE(receiver.Listen(path));
+
+    std::vector<ProgramAction> sent;
+    for (const ProgramAction action : ALL_PROGRAM_ACTIONS) {
+        EXPECT_EQ(SendActionWhileServing(path, action), ReloadSendResult::Done) << ActionOptionName(action);
+        sent.push_back(action);
+    }
+    EXPECT_EQ(done, sent);
+    EXPECT_EQ(reloads, 0);
+    // The reload request is what it always was: one byte, answered once reloaded.
+    EXPECT_EQ(RawExchange(path, "R"), "D");
+    EXPECT_EQ(reloads, 1);
+    EXPECT_EQ(done, sent);
+
+    // A code no action has, a kind byte alone, and anything else are hung up on unanswered.
+    for (const std::string& bytes : {std::string("Az"), std::string("A"), std::string("X"), std::string()})
+        EXPECT_EQ(RawExchange(path, bytes), "") << bytes;
+    EXPECT_EQ(done, sent);
+    EXPECT_EQ(reloads, 1);
+}
+
+TEST(ReloadChannel, ActionsAreRefusedWithoutAHandlerOrFromAnotherUser)
+{
+    TempDir dir;
+    int reloads = 0;
+    ReloadReceiver reloadOnly([&] { ++reloads; });
+    ASSERT_TRUE(reloadOnly.Listen(dir.File("reload-only")));
+    EXPECT_EQ(SendActionWhileServing(dir.File("reload-only"), ProgramAction::NewNote), ReloadSendResult::Refused);
+    EXPECT_EQ(reloads, 0);
+
+    int actions = 0;
+    ReloadReceiver foreign([] {}, geteuid() + 1);
+    foreign.SetActionHandler([&](ProgramAction) { ++actions; });
+    ASSERT_TRUE(foreign.Listen(dir.File("foreign")));
+    EXPECT_EQ(SendActionWhileServing(dir.File("foreign"), ProgramAction::HideAll), ReloadSendResult::Refused);
+    EXPECT_EQ(actions, 0);
+
+    EXPECT_EQ(SendAction(dir.File("missing"), ProgramAction::ShowAll), ReloadSendResult::NoReceiver);
 }
 
 TEST(ReloadChannel, WithoutAReceiverTheSenderReturnsAtOnce)
