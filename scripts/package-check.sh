@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package in build-deb (Release, no sanitizers), checks its
-# files and control fields, runs appstreamcli and lintian on it, installs it,
+# files and control fields, runs appstreamcli, desktop-file-validate and lintian on it, installs it,
 # starts the installed programs on a private desktop, and removes it again,
 # checking that nothing of it is left under /usr.
 #   scripts/package-check.sh
@@ -234,16 +234,21 @@ programs=$(grep '^/usr/bin/.' "$tmp/files" | tr '\n' ' ')
 [[ $programs == "/usr/bin/vellumo /usr/bin/vellumo-manager " ]] || fail "/usr/bin gets $programs"
 log "$(wc -l <"$tmp/files") paths in the package, control fields and dependencies as expected"
 
-# --- AppStream and lintian.
+# --- AppStream, the desktop entries and lintian.
 
 metainfo=$tmp/root/usr/share/metainfo/org.example.vellumo.metainfo.xml
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metainfo file"
+for entry in "$tmp"/root/usr/share/applications/*.desktop; do
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects $(basename "$entry")"
+done
+grep -qx 'Actions=new-note;show-all;hide-all;manager;' "$tmp/root/usr/share/applications/vellumo.desktop" ||
+    fail "vellumo.desktop does not offer its actions"
 release=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | awk 'NR == 1')
 [[ $release == "$version" ]] || fail "the metainfo's newest release is '$release', not $version"
 
 # Errors fail the check; warnings and notes are shown for whoever reads the log.
 lintian --fail-on error --display-info "$deb" || fail "lintian reports errors"
-log "appstreamcli and lintian accept the package"
+log "appstreamcli, desktop-file-validate and lintian accept the package"
 
 # --- Install, run, remove.
 

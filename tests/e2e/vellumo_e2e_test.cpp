@@ -192,6 +192,127 @@ std::map<std::string, std::string> BodiesIn(const std::string& dir)
     return bodies;
 }
 
+/// What a command-line start of the note program printed, and how it ended.
+struct Finished {
+    int status = -1;
+    std::string out, err;
+};
+
+/// Runs the note program with args to its end (at most a minute), with env
+/// set before it ("DISPLAY=" to take the display away).
+Finished RunVellumo(const std::string& dir, const std::vector<std::string>& args, const std::string& env = "")
+{
+    std::string command = "env " + env + " timeout 60 " + VELLUMO;
+    for (const std::string& arg : args)
+        command += " '" + arg + "'";
+    const std::string out = dir + "/run.out", err = dir + "/run.err";
+    Finished run;
+    run.status = std::stoi(Capture(command + " >" + out + " 2>" + err + "; echo $?"));
+    run.out = Capture("cat " + out);
+    run.err = Capture("cat " + err);
+    return run;
+}
+
+// Options the program does not know, and help and version, end the start at
+// once: no display needed, no window, one line of error with status 2.
+TEST_F(VellumoProcessTest, CommandLineMistakesHelpAndVersionNeedNoDisplay)
+{
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* out;  ///< what standard output holds (the whole of it for the version)
+        const char* err;  ///< a part of the one line on standard error
+    } cases[] = {
+        {{"--bogus"}, 2, "", "bogus"},
+        {{"--new-note", "--hide-all"}, 2, "", "--hide-all"},
+        {{"stray"}, 2, "", "stray"},
+        {{"--help"}, 0, "--bring-to-front", nullptr},
+        {{"--version"}, 0, "vellumo ", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        const Finished run = RunVellumo(m_root, c.args, "-u DISPLAY -u WAYLAND_DISPLAY");
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(Contains(run.out, c.out)) << run.out;
+        if (c.err) {
+            EXPECT_TRUE(Contains(run.err, c.err)) << run.err;
+            EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+    // No start got as far as the data directory.
+    EXPECT_FALSE(fs::exists(m_user + "/configs.dat"));
+}
+
+// With the program running, a start with an action hands it over and ends at
+// once: the new note is on screen with the keyboard, the notes hide and show.
+TEST_F(VellumoProcessTest, CommandLineActionsAreDoneByTheRunningProgram)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Stored", 300, 200, 200, 150);
+    const pid_t pid = Start();
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Stored").size() == 1; }, 30s));
+    Finished run = RunVellumo(m_root, {"--new-note"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> made;
+    ASSERT_TRUE(WaitFor([&] { return (made = Windows(pid, "Note")).size() == 1; }));
+    EXPECT_TRUE(BecomesActive(made[0]));
+    Capture("xdotool type --delay 20 'typed at once'");
+
+    // Hide All, then Toggle twice, then Show All: every note follows.
+    const struct {
+        const char* option;
+        bool shown;
+    } steps[] = {{"--hide-all", false}, {"--toggle", true}, {"--toggle", false}, {"--show-all", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.option);
+        run = RunVellumo(m_root, {step.option});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_TRUE(WaitFor([&] {
+            const std::size_t expected = step.shown ? 1 : 0;
+            return Windows(pid, "Stored").size() == expected && Windows(pid, "Note").size() == expected;
+        }));
+    }
+    run = RunVellumo(m_root, {"--bring-to-front"});
+    EXPECT_EQ(run.status, 0) << run.err;
+
+    kill(pid, SIGTERM);
+    EXPECT_EQ(WaitExit(pid, 10s), 0);
+    Forget(pid);
+    const auto bodies = BodiesIn(m_user + "/notes");
+    EXPECT_EQ(bodies.size(), 2u);
+    int typed = 0;
+    for (const auto& [name, body] : bodies)
+        typed += Contains(body, "typed at once");
+    EXPECT_EQ(typed, 1);
+}
+
+// With no program running, a start with an action starts it and then does it;
+// --manager starts the Manager beside it.
+TEST_F(VellumoProcessTest, CommandLineActionWithoutARunningProgramStartsItFirst)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Stored", 300, 200, 200, 150);
+    const pid_t pid = Launch({VELLUMO, "--new-note"});
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Stored").size() == 1; }, 30s));
+    std::vector<std::string> made;
+    ASSERT_TRUE(WaitFor([&] { return (made = Windows(pid, "Note")).size() == 1; }));
+    EXPECT_TRUE(BecomesActive(made[0]));
+
+    const Finished run = RunVellumo(m_root, {"--manager"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> managers;
+    ASSERT_TRUE(WaitFor([&] {
+        managers = Lines(Capture("xdotool search --all --onlyvisible --name '^Vellumo Manager$' 2>/dev/null"));
+        return managers.size() == 1;
+    }, 30s));
+    const pid_t manager = std::stoi(Capture("xdotool getwindowpid " + managers[0]));
+    EXPECT_NE(manager, pid);
+    kill(manager, SIGTERM);
+}
+
 // A click on the tray icon makes a note that takes the keyboard at once, even
 // while another note is being typed into, and notes made one after another
 // cascade instead of covering each other.

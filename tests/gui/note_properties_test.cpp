@@ -1,8 +1,10 @@
 // The note properties dialog: what OK applies and Cancel does not, the colour
-// swatches, the alarm controls, the templates page, the info page, and a note
-// that a reload removes while its dialog is open.
+// swatches, the alarm controls, the templates page, the start with the
+// session, the info page, and a note that a reload removes while its dialog is open.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <wx/button.h>
@@ -17,6 +19,7 @@
 #include <wx/spinctrl.h>
 
 #include "common/alarm_math.h"
+#include "common/autostart_entry.h"
 #include "common/note_file.h"
 #include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
@@ -482,6 +485,45 @@ TEST_F(NotePropertiesTest, DefaultTemplateAndGlobalFlagsTakeEffectOnOkOnly)
         },
         wxID_OK);
     EXPECT_EQ(m_frame->m_defaultTemplate, "");
+}
+
+// The box shows whether the autostart entry is there; OK writes or removes
+// the file, Cancel leaves it, and a file removed meanwhile shows unticked.
+TEST_F(NotePropertiesTest, StartWithSessionWritesOrRemovesTheAutostartEntryOnOk)
+{
+    const std::string entry = std::string(std::getenv("XDG_CONFIG_HOME")) + "/autostart/vellumo.desktop";
+    auto tick = [](bool value) {
+        return [value](NoteProperties* dlg) {
+            EXPECT_NE(dlg->m_startWithSessionCheck->GetValue(), value);
+            Check(dlg->m_startWithSessionCheck, value);
+        };
+    };
+    OpenProperties(tick(true), wxID_CANCEL);
+    EXPECT_FALSE(fs::exists(entry));
+
+    OpenProperties(tick(true), wxID_OK);
+    ASSERT_TRUE(fs::is_regular_file(entry));
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "'").c_str()), 0);
+    // It starts this very program, by its full path.
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::ifstream in(entry);
+    std::string exec;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("Exec=", 0) == 0)
+            exec = line.substr(5);
+    EXPECT_EQ(exec, DesktopExecArgument(self));
+    EXPECT_EQ(exec.front(), '/');
+
+    OpenProperties(tick(false), wxID_CANCEL);
+    EXPECT_TRUE(fs::exists(entry));
+    OpenProperties(tick(false), wxID_OK);
+    EXPECT_FALSE(fs::exists(entry));
+
+    // Removed by the desktop's settings: unticked the next time, and OK leaves it so.
+    OpenProperties(tick(true), wxID_OK);
+    ASSERT_TRUE(fs::remove(entry));
+    OpenProperties([](NoteProperties* dlg) { EXPECT_FALSE(dlg->m_startWithSessionCheck->GetValue()); }, wxID_OK);
+    EXPECT_FALSE(fs::exists(entry));
 }
 
 // The template file takes its new name at once, whatever closes the dialog;

@@ -259,6 +259,12 @@ void NoteFrame::BringToFront()
     }
 }
 
+void NoteFrame::RunAction(ProgramAction action)
+{
+    if (m_taskBarIcon)
+        m_taskBarIcon->RunAction(action);
+}
+
 void NoteFrame::FocusNextNote(NoteWidget* note, int step)
 {
     const auto it = std::find(m_notes.begin(), m_notes.end(), note);

@@ -13,6 +13,7 @@
 
 #include "common/autosave_schedule.h"
 #include "common/file_identity.h"
+#include "common/program_action.h"
 #include "vellumo/note/note_host.h"
 
 class NoteWidget;
@@ -62,6 +63,9 @@ public:
     unsigned long m_followPasses = 0;
     void HideAllNotes(bool hide);
     void BringToFront();
+    /// Does what the command line asked for, as the tray icon's menu does it
+    /// (so nothing while a modal dialog is open).
+    void RunAction(ProgramAction action);
     /// The frame's children are the notes, each a top-level window that the
     /// application's idle pass visits on its own: visited from here as well,
     /// every note would do its idle work twice.

@@ -7,7 +7,9 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/utils.h>
 
 #include "common/data_layout.h"
 #include "platform/directory_watch.h"
@@ -244,6 +246,44 @@ void NoteTaskBarIcon::OnTemplateCommand(wxCommandEvent& event)
     const wxString dir = event.GetId() < ID_TRAY_USER_TEMPLATES ? m_frame->m_appTemplatesDir
                                                                  : m_frame->m_userTemplatesDir;
     m_frame->CreateNote(dir, item->GetItemLabel(), true);
+}
+
+void NoteTaskBarIcon::RunAction(ProgramAction action)
+{
+    if (m_modalDialogs->AnyOpen())
+        return;
+    int id = 0;
+    switch (ResolveToggle(action, m_frame->m_allHidden)) {
+    case ProgramAction::NewNote:
+        id = ID_TRAY_NEW_NOTE;
+        break;
+    case ProgramAction::ShowAll:
+        id = ID_TRAY_SHOW_ALL;
+        break;
+    case ProgramAction::HideAll:
+        id = ID_TRAY_HIDE_ALL;
+        break;
+    case ProgramAction::BringToFront:
+        id = ID_TRAY_BRING_TO_FRONT;
+        break;
+    case ProgramAction::Toggle:  // resolved above
+        return;
+    case ProgramAction::Manager:
+        StartManager();
+        return;
+    }
+    wxCommandEvent event(wxEVT_MENU, id);
+    ProcessEvent(event);
+}
+
+void NoteTaskBarIcon::StartManager()
+{
+    // The Manager of the same installation (or build tree) as this program.
+    const wxString manager = wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() + "/vellumo-manager";
+    const wxScopedCharBuffer path = manager.fn_str();
+    const char* const argv[] = {path.data(), nullptr};
+    if (wxExecute(argv, wxEXEC_ASYNC) <= 0)
+        wxLogError(_("The Manager (%s) cannot be started."), manager);
 }
 
 void NoteTaskBarIcon::OnLeftDown(wxTaskBarIconEvent&)

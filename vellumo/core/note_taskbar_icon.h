@@ -5,6 +5,8 @@
 
 #include <wx/taskbar.h>
 
+#include "common/program_action.h"
+
 class DirectoryWatch;
 class NoteFrame;
 class StatusNotifierIcon;
@@ -28,6 +30,10 @@ public:
     /// such items) rather than shown in the tray.
     bool OnStatusNotifierHost() const;
 
+    /// Does an action of the command line as the menu's item for it does;
+    /// nothing while a modal dialog is open, as for a click on the icon.
+    void RunAction(ProgramAction action);
+
     void OnLeftDown(wxTaskBarIconEvent& event);
     void OnMenuCommand(wxCommandEvent& event);
     void OnTemplateCommand(wxCommandEvent& event);
@@ -45,6 +51,8 @@ private:
     /// shows the state that event leaves.
     void SchedulePublishedMenu();
     void PublishMenu();
+    /// Starts the Manager beside this program's executable.
+    void StartManager();
 
     std::unique_ptr<ModalDialogCount> m_modalDialogs;
     bool m_iconHidden = false;

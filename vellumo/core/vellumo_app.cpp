@@ -1,11 +1,14 @@
 // VellumoApp: start-up of the note program with its single-instance guard.
 #include "vellumo/core/vellumo_app.h"
 
+#include <cstdio>
+
 #include <wx/window.h>
 #include <wx/caret.h>
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
+#include <wx/time.h>
 #include <wx/utils.h>
 
 #include "platform/display_backend.h"
@@ -21,7 +24,7 @@ wxString MakeInstanceName()
     return wxString::Format("%s-%s", _("Corvel Vellumo"), wxGetUserId());
 }
 
-VellumoApp::VellumoApp()
+VellumoApp::VellumoApp(std::optional<ProgramAction> startAction) : m_startAction(startAction)
 {
     PreferX11Display();
 }
@@ -42,14 +45,23 @@ bool VellumoApp::OnInit()
     wxGetEnv("XDG_RUNTIME_DIR", &lockDir);
     m_checker->Create(MakeInstanceName(), lockDir);
     if (m_checker->IsAnotherRunning()) {
+        if (m_startAction) {
+            m_exitAtOnce = HandOver(*m_startAction) ? 0 : 1;
+            return true;
+        }
         wxLogError(_("%s is already running"), _("Corvel Vellumo"));
         return false;
     }
 
-    // The Manager's reload requests. They are served from the main loop, which runs only once the frame exists.
+    // The Manager's reload requests and the actions of later starts. They are
+    // served from the main loop, which runs only once the frame exists.
     m_reloadReceiver = std::make_unique<ReloadReceiver>([] {
         if (g_noteFrame)
             g_noteFrame->ReloadFromDisk();
+    });
+    m_reloadReceiver->SetActionHandler([](ProgramAction action) {
+        if (g_noteFrame)
+            g_noteFrame->RunAction(action);
     });
     if (m_reloadReceiver->Listen(ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()))))
         g_updateMessage = 1;
@@ -85,7 +97,45 @@ bool VellumoApp::OnInit()
     SetNoteSharedParts(m_noteParts.get());
     g_noteFrame = new NoteFrame(nullptr, 10000, _("Corvel Vellumo"), wxPoint(0, 0), wxSize(200, 200),
                                 wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+    if (m_startAction) {
+        // Once the loop runs, as the same action handed over from a later start would.
+        CallAfter([action = *m_startAction] {
+            if (g_noteFrame)
+                g_noteFrame->RunAction(action);
+        });
+    }
     return true;
+}
+
+bool VellumoApp::HandOver(ProgramAction action)
+{
+    const std::string channel = ReloadChannelPath(ToPath(wxStandardPaths::Get().GetUserDataDir()));
+    ReloadSendResult result = SendAction(channel, action);
+    // A program that is just starting holds the lock a moment before it listens.
+    const wxLongLong giveUp = wxGetLocalTimeMillis() + 5000;
+    while (result == ReloadSendResult::NoReceiver && wxGetLocalTimeMillis() < giveUp &&
+           m_checker->IsAnotherRunning()) {
+        wxMilliSleep(100);
+        result = SendAction(channel, action);
+    }
+    if (result == ReloadSendResult::Done)
+        return true;
+    wxString why = _("it cannot be reached");
+    if (result == ReloadSendResult::TimedOut)
+        why = _("it did not answer in time");
+    else if (result == ReloadSendResult::Refused)
+        why = _("it did not take the action");
+    const wxString line = wxString::Format(_("vellumo: --%s was not done by the running %s: %s"),
+                                           ActionOptionName(action), _("Corvel Vellumo"), why);
+    std::fprintf(stderr, "%s\n", line.utf8_str().data());
+    return false;
+}
+
+int VellumoApp::OnRun()
+{
+    if (m_exitAtOnce)
+        return *m_exitAtOnce;
+    return wxApp::OnRun();
 }
 
 int VellumoApp::OnExit()

@@ -25,9 +25,11 @@
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/stdpaths.h>
 #include <wx/textdlg.h>
 
 #include "common/alarm_math.h"
+#include "common/autostart_entry.h"
 #include "common/note_file.h"
 #include "common/template_names.h"
 #include "vellumo/core/note_frame.h"
@@ -112,6 +114,7 @@ void NoteProperties::Init()
     m_defaultTemplateCheck = nullptr;
     m_buttonsVisibleCheck = nullptr;
     m_keepTransparencyCheck = nullptr;
+    m_startWithSessionCheck = nullptr;
     m_note = nullptr;
 }
 
@@ -234,7 +237,7 @@ void NoteProperties::CreateControls()
                                   wxHW_SCROLLBAR_AUTO | wxHW_NO_SELECTION | wxNO_BORDER | wxVSCROLL);
     notebook->AddPage(m_infoView, _("Info"));
 
-    // "Global Settings": templates and the two display flags.
+    // "Global Settings": templates, the two display flags and the start with the session.
     auto* settingsPage = new wxPanel(notebook, ID_PROPS_SETTINGS_PAGE, wxDefaultPosition, wxDefaultSize,
                                      wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* settings = new wxBoxSizer(wxHORIZONTAL);
@@ -269,6 +272,9 @@ void NoteProperties::CreateControls()
                                              _("Keep transparency on focus"));
     m_keepTransparencyCheck->SetValue(false);
     flags->Add(m_keepTransparencyCheck, 0, wxEXPAND | wxALL, 5);
+    m_startWithSessionCheck = new wxCheckBox(settingsPage, ID_PROPS_START_WITH_SESSION,
+                                             _("Start Vellumo when I log in"));
+    flags->Add(m_startWithSessionCheck, 0, wxEXPAND | wxALL, 5);
     notebook->AddPage(settingsPage, _("Global Settings"));
 
     auto* buttons = new wxStdDialogButtonSizer;
@@ -330,6 +336,8 @@ void NoteProperties::LoadFromNote(NoteWidget* note)
         m_buttonsVisibleCheck->SetValue(g_noteFrame->m_buttonsVisible);
         m_keepTransparencyCheck->SetValue(g_noteFrame->m_keepTransparency);
     }
+    // The file itself, not a setting: the desktop's session settings may have removed it.
+    m_startWithSessionCheck->SetValue(StartsWithSession(AutostartEntryPath()));
 }
 
 void NoteProperties::ApplyToNote(NoteWidget* note)
@@ -360,6 +368,23 @@ void NoteProperties::ApplyToNote(NoteWidget* note)
         g_noteFrame->m_buttonsVisible = m_buttonsVisibleCheck->GetValue();
         g_noteFrame->m_keepTransparency = m_keepTransparencyCheck->GetValue();
     }
+    ApplyStartWithSession();
+}
+
+void NoteProperties::ApplyStartWithSession()
+{
+    const bool start = m_startWithSessionCheck->GetValue();
+    const std::string path = AutostartEntryPath();
+    const std::string program = ToPath(wxStandardPaths::Get().GetExecutablePath());
+    if (SetStartWithSession(path, start, program))
+        return;
+    if (path.empty())
+        wxLogError(_("Your configuration folder is unknown (HOME is not set), so the start with the session "
+                     "cannot be changed."));
+    else if (start)
+        wxLogError(_("%s cannot be written, so Vellumo will not start when you log in."), PathToWx(path));
+    else
+        wxLogError(_("%s cannot be removed, so Vellumo will still start when you log in."), PathToWx(path));
 }
 
 bool NoteProperties::NoteIsAlive() const

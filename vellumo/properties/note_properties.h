@@ -1,6 +1,6 @@
 // NoteProperties: the modal dialog that edits one note's colours, transparency
-// and alarm, shows facts about it, and manages the user's templates and two
-// global display settings.
+// and alarm, shows facts about it, and manages the user's templates, two
+// global display settings and the start with the desktop session.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +45,7 @@ enum {
     ID_PROPS_REPEAT_UNIT = 10029,
     ID_PROPS_ALARM_SET = 10030,
     ID_PROPS_KEEP_TRANSPARENCY = 10031,
+    ID_PROPS_START_WITH_SESSION = 10032,
 };
 
 class NoteProperties : public wxDialog {
@@ -93,11 +94,16 @@ public:
     wxCheckBox* m_defaultTemplateCheck;
     wxCheckBox* m_buttonsVisibleCheck;
     wxCheckBox* m_keepTransparencyCheck;
+    /// Ticked while the autostart entry is there and in force; OK writes or removes it.
+    wxCheckBox* m_startWithSessionCheck;
     wxFont m_savedFont;
     NoteWidget* m_note;
     wxString m_pendingDefaultTemplate;
 
 private:
+    /// Writes or removes the autostart entry as the check box says; a failure is reported.
+    void ApplyStartWithSession();
+
     /// The date the "Set alarm" check gives the date control when it is
     /// turned on: the last one shown, at first the alarm's or today's.
     wxDateTime m_offeredAlarmDate;
