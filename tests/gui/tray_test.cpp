@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <wx/dialog.h>
 #include <wx/filefn.h>
 #include <wx/menu.h>
 
@@ -188,6 +189,41 @@ TEST_F(TrayTest, LeftClickMakesANoteOrShowsHiddenNotes)
     EXPECT_EQ(m_frame->m_notes.size(), 1u);
     EXPECT_TRUE(m_frame->m_notes[0]->IsShown());
     EXPECT_FALSE(m_frame->m_allHidden);
+}
+
+// The command line's actions do what the menu's items do; while a dialog of
+// the program is open they do nothing, as a click on the icon does then.
+TEST_F(TrayTest, CommandLineActionsDoWhatTheMenuDoesButNotWhileADialogIsOpen)
+{
+    m_frame->RunAction(ProgramAction::NewNote);
+    ASSERT_EQ(m_frame->m_notes.size(), 1u);
+    NoteWidget* note = m_frame->m_notes[0];
+    const struct {
+        ProgramAction action;
+        bool hidden;
+    } steps[] = {
+        {ProgramAction::Toggle, true},   {ProgramAction::Toggle, false},  {ProgramAction::HideAll, true},
+        {ProgramAction::HideAll, true},  {ProgramAction::ShowAll, false}, {ProgramAction::ShowAll, false},
+        {ProgramAction::BringToFront, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(ActionOptionName(step.action));
+        m_frame->RunAction(step.action);
+        EXPECT_EQ(m_frame->m_allHidden, step.hidden);
+        EXPECT_EQ(note->IsShown(), !step.hidden);
+    }
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+
+    wxDialog dialog(nullptr, wxID_ANY, "Busy elsewhere");
+    dialog.CallAfter([&] {
+        m_frame->RunAction(ProgramAction::NewNote);
+        m_frame->RunAction(ProgramAction::HideAll);
+        dialog.EndModal(wxID_OK);
+    });
+    dialog.ShowModal();
+    EXPECT_EQ(m_frame->m_notes.size(), 1u);
+    EXPECT_FALSE(m_frame->m_allHidden);
+    EXPECT_TRUE(note->IsShown());
 }
 
 TEST_F(TrayTest, NewNoteUsesTheDefaultTemplate)

@@ -3,11 +3,11 @@
 
 #include <functional>
 
+#include <wx/filename.h>
 #include <wx/icon.h>
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
-#include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
