@@ -252,7 +252,12 @@ TEST_F(VellumoProcessTest, CommandLineActionsAreDoneByTheRunningProgram)
     WriteConfig();
     WriteNote("20260101090000", "Stored", 300, 200, 200, 150);
     const pid_t pid = Start();
-    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Stored").size() == 1; }, 30s));
+    std::vector<std::string> stored;
+    ASSERT_TRUE(WaitFor([&] { return (stored = Windows(pid, "Stored")).size() == 1; }, 30s));
+    // The typing is in the stored note when the action comes.
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(BecomesActive(stored[0]));
+
     Finished run = RunVellumo(m_root, {"--new-note"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -282,11 +287,9 @@ TEST_F(VellumoProcessTest, CommandLineActionsAreDoneByTheRunningProgram)
     EXPECT_EQ(WaitExit(pid, 10s), 0);
     Forget(pid);
     const auto bodies = BodiesIn(m_user + "/notes");
-    EXPECT_EQ(bodies.size(), 2u);
-    int typed = 0;
+    ASSERT_EQ(bodies.size(), 2u);
     for (const auto& [name, body] : bodies)
-        typed += Contains(body, "typed at once");
-    EXPECT_EQ(typed, 1);
+        EXPECT_EQ(Contains(body, "typed at once"), name != "20260101090000") << name;
 }
 
 // With no program running, a start with an action starts it and then does it;
