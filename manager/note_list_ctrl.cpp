@@ -102,7 +102,8 @@ void NoteListCtrl::SendContextMenu(const wxPoint& place)
 wxPoint NoteListCtrl::KeyboardMenuPlace()
 {
     const wxRect row = ListRowOnScreen(*this, ListFocusRow(*this));
-    if (!row.IsEmpty()) {
+    // A focused row scrolled out of view leaves the menu at the top of the rows.
+    if (!row.IsEmpty() && GetScreenRect().Contains(wxPoint(row.x, row.GetBottom()))) {
         // Past the picture, so the row's title stays readable above the menu.
         return wxPoint(row.x + 24, row.GetBottom() + 1);
     }

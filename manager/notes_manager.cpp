@@ -671,7 +671,8 @@ void NotesManager::OnListContextMenu(wxContextMenuEvent& event)
         event.Skip();
         return;
     }
-    // The same commands as the tools, enabled as they are; each item shows its key.
+    // The same commands as the tools (the Print tool's menu too), enabled as
+    // they are; each item shows its key.
     wxMenu menu;
     // id 0 is a separator.
     const struct {
@@ -684,6 +685,7 @@ void NotesManager::OnListContextMenu(wxContextMenuEvent& event)
         {ID_RESET_POSITION, "Reset Position...\tCtrl+R", m_noteToolBar, ID_RESET_POSITION},
         {0, nullptr, nullptr, 0},
         {ID_PRINT, "Print...\tCtrl+P", m_mainToolBar, ID_PRINT_TOOL},
+        {ID_PAGE_SETUP, "Page Setup...", m_mainToolBar, ID_PRINT_TOOL},
         {ID_EXPORT, "Export to HTML...\tCtrl+S", m_mainToolBar, ID_EXPORT},
         {ID_BACKUP, "Backup...\tCtrl+E", m_mainToolBar, ID_BACKUP},
         {0, nullptr, nullptr, 0},

@@ -163,16 +163,16 @@ TEST_F(ManagerKeyboardTest, ContextMenuOpensEveryWayAndItsItemsAct)
 {
     NotesManager* manager = StartInList(0);
     NoteListCtrl* list = manager->GetList();
-    const std::vector<int> ids = {ID_SHOW_HIDE, ID_RESET_POSITION, ID_PRINT,        ID_EXPORT,       ID_BACKUP,
-                                  ID_DELETE,    ID_SORT_TITLE,     ID_SORT_CREATED, ID_SORT_MODIFIED};
+    const std::vector<int> ids = {ID_SHOW_HIDE, ID_RESET_POSITION, ID_PRINT,      ID_PAGE_SETUP,   ID_EXPORT,
+                                  ID_BACKUP,    ID_DELETE,         ID_SORT_TITLE, ID_SORT_CREATED, ID_SORT_MODIFIED};
     const struct {
         const char* way;
         std::function<void()> open;
-        int disabledTool;  ///< a tool disabled meanwhile (0: none)
+        int disabledTool;  ///< a tool disabled meanwhile
         int choice;
         std::function<bool()> done;
     } cases[] = {
-        {"Shift+F10", [] { wxUIActionSimulator().Char(WXK_F10, wxMOD_SHIFT); }, 0, ID_SHOW_HIDE,
+        {"Shift+F10", [] { wxUIActionSimulator().Char(WXK_F10, wxMOD_SHIFT); }, ID_PRINT_TOOL, ID_SHOW_HIDE,
          [&] { return Stored("Alpha").HasFlag(NOTE_FLAG_HIDDEN); }},
         {"Menu key", [] { wxUIActionSimulator().Char(WXK_MENU); }, ID_EXPORT, ID_SORT_MODIFIED,
          [&] { return manager->GetSortColumn() == COLUMN_MODIFIED; }},
@@ -187,8 +187,7 @@ TEST_F(ManagerKeyboardTest, ContextMenuOpensEveryWayAndItsItemsAct)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.way);
         wxToolBar* tools = manager->GetMainToolBar();
-        if (c.disabledTool)
-            tools->EnableTool(c.disabledTool, false);
+        tools->EnableTool(c.disabledTool, false);
         const int sortColumn = manager->GetSortColumn();
         MenuChooser chooser(c.choice);
         c.open();
@@ -197,18 +196,18 @@ TEST_F(ManagerKeyboardTest, ContextMenuOpensEveryWayAndItsItemsAct)
         std::vector<int> shown;
         for (const MenuChooser::Item& item : chooser.items) {
             shown.push_back(item.id);
-            const int tool = item.id == ID_PRINT ? ID_PRINT_TOOL : item.id;
+            const int tool = item.id == ID_PRINT || item.id == ID_PAGE_SETUP ? ID_PRINT_TOOL : item.id;
             if (item.id == ID_SHOW_HIDE || item.id == ID_RESET_POSITION || item.id >= ID_SORT_TITLE) {
                 EXPECT_TRUE(item.enabled) << item.id;
             } else {
                 EXPECT_EQ(item.enabled, tools->GetToolEnabled(tool)) << item.id;
             }
-            if (item.id >= ID_SORT_TITLE)
+            if (item.id >= ID_SORT_TITLE) {
                 EXPECT_EQ(item.checked, item.id - ID_SORT_TITLE == sortColumn) << item.id;
+            }
         }
         EXPECT_EQ(shown, ids);
-        if (c.disabledTool)
-            tools->EnableTool(c.disabledTool, true);
+        tools->EnableTool(c.disabledTool, true);
     }
     // The right click took Gamma alone.
     EXPECT_EQ(FocusedRow(), FindRow("Gamma"));
