@@ -6,6 +6,8 @@
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 
+#include "manager/core/row_state.h"
+#include "platform/accessible_text.h"
 #include "platform/native_list.h"
 #include "wxcommon/wx_text.h"
 
@@ -60,6 +62,8 @@ NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& e
         *this, [this] { return m_shownRows.AwaitingDraw(); },
         [this](std::optional<std::uint32_t> time) { m_shownRows.Drawn(time); });
     Bind(wxEVT_DATAVIEW_COLUMN_HEADER_CLICK, &NoteListCtrl::OnHeaderClick, this);
+    Bind(wxEVT_DATAVIEW_ITEM_CONTEXT_MENU, &NoteListCtrl::OnItemContextMenu, this);
+    FollowListMenuKey(*this, [this] { SendContextMenu(wxDefaultPosition); });
 }
 
 NoteListCtrl::~NoteListCtrl() = default;
@@ -70,6 +74,40 @@ void NoteListCtrl::OnHeaderClick(wxDataViewEvent& event)
     click.SetEventObject(this);
     click.m_col = event.GetColumn();
     GetEventHandler()->ProcessEvent(click);
+}
+
+void NoteListCtrl::OnItemContextMenu(wxDataViewEvent& event)
+{
+    // The menu's operations take the focused row, and the selected ones:
+    // the row clicked becomes both, unless it is selected already.
+    const wxDataViewItem item = event.GetItem();
+    if (item.IsOk()) {
+        const long row = static_cast<long>(m_model->GetRow(item));
+        if (!IsSelected(item)) {
+            UnselectAll();
+            Select(item);
+        }
+        MoveListFocus(*this, row);
+    }
+    SendContextMenu(wxGetMousePosition());
+}
+
+void NoteListCtrl::SendContextMenu(const wxPoint& place)
+{
+    wxContextMenuEvent menu(wxEVT_CONTEXT_MENU, GetId(), place);
+    menu.SetEventObject(this);
+    GetEventHandler()->ProcessEvent(menu);
+}
+
+wxPoint NoteListCtrl::KeyboardMenuPlace()
+{
+    const wxRect row = ListRowOnScreen(*this, ListFocusRow(*this));
+    // A focused row scrolled out of view leaves the menu at the top of the rows.
+    if (!row.IsEmpty() && GetScreenRect().Contains(wxPoint(row.x, row.GetBottom()))) {
+        // Past the picture, so the row's title stays readable above the menu.
+        return wxPoint(row.x + 24, row.GetBottom() + 1);
+    }
+    return ClientToScreen(wxPoint(0, 0));
 }
 
 long NoteListCtrl::GetItemCount() const
@@ -117,6 +155,15 @@ wxString NoteListCtrl::GetItemText(long row, int column) const
     default:
         return wxString();
     }
+}
+
+wxString NoteListCtrl::GetItemState(long row) const
+{
+    if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
+        return wxString();
+    const RowStateWords words{FromWx(_("hidden")), FromWx(_("alarm at %s")), FromWx(_(", "))};
+    return ToWx(RowStateText(m_entries[static_cast<size_t>(row)]->note.header, words,
+                             [](std::int32_t seconds) { return FromWx(FormatNoteTime(seconds)); }));
 }
 
 int NoteListCtrl::GetItemImage(long row) const
@@ -225,6 +272,9 @@ void NoteListCtrl::InsertColumn(long column, const wxString& heading, int format
                                      wxDATAVIEW_COL_RESIZABLE);
     AppendColumn(col);
     m_widths.push_back(width == wxLIST_AUTOSIZE ? 0 : width);
+    // The title's picture says a note is hidden or has an alarm: in words too.
+    if (column == COLUMN_TITLE && AccessibilityWanted())
+        NameListPictures(*this, [this](long row) { return GetItemState(row); });
 }
 
 int NoteListCtrl::GetColumnWidth(int column) const

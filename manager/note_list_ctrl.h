@@ -19,6 +19,10 @@ class wxImageList;
 /// (GTK's tree view), whose rows assistive technology can read; it answers in
 /// row numbers and list states and sends the list events
 /// (wxEVT_LIST_ITEM_FOCUSED, wxEVT_LIST_COL_CLICK), as a report list does.
+/// A right click sends wxEVT_CONTEXT_MENU at the pointer, Shift+F10 and the
+/// Menu key at wxDefaultPosition (see KeyboardMenuPlace); a right click on a row not selected
+/// first makes it the one row selected and focused, as a click would. Each
+/// row's picture is named for screen readers by the note's state in words.
 class NoteListCtrl : public wxDataViewCtrl {
 public:
     NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries);
@@ -62,10 +66,19 @@ public:
     int GetColumnWidth(int column) const;
     void SetColumnWidth(int column, int width);
 
+    /// Where a context menu asked for from the keyboard opens, on the screen:
+    /// under the focused row's title, or at the top of the rows.
+    wxPoint KeyboardMenuPlace();
+    /// The row's state in words, as the picture of its title says it: "hidden",
+    /// "alarm at" its time; empty when the picture says nothing.
+    wxString GetItemState(long row) const;
+
 private:
     class Model;
 
     void OnHeaderClick(wxDataViewEvent& event);
+    void OnItemContextMenu(wxDataViewEvent& event);
+    void SendContextMenu(const wxPoint& place);
 
     const NoteEntries& m_entries;
     wxObjectDataPtr<Model> m_model;

@@ -42,6 +42,7 @@
 #include "manager/note_info.h"
 #include "platform/accessible_text.h"
 #include "platform/directory_watch.h"
+#include "platform/popup_menu.h"
 #include "platform/toolbar_style.h"
 #include "platform/window_place.h"
 #include "wxcommon/colours.h"
@@ -155,6 +156,7 @@ wxBEGIN_EVENT_TABLE(NotesManager, wxFrame)
     EVT_SIZE(NotesManager::OnSize)
     EVT_LIST_ITEM_FOCUSED(ID_NOTES_LIST, NotesManager::OnListItemFocused)
     EVT_LIST_COL_CLICK(ID_NOTES_LIST, NotesManager::OnListColClick)
+    EVT_CONTEXT_MENU(NotesManager::OnListContextMenu)
     EVT_MENU(ID_PRINT_TOOL, NotesManager::OnPrintTool)
     EVT_MENU_RANGE(20000, 21999, NotesManager::OnCommand)
     EVT_ACTIVATE(NotesManager::OnActivate)
@@ -273,6 +275,9 @@ void NotesManager::BuildControls()
         {wxACCEL_NORMAL, WXK_F5, ID_REFRESH}, {wxACCEL_CTRL, 'F', ID_SEARCH},
         {wxACCEL_NORMAL, WXK_DELETE, ID_DELETE}, {wxACCEL_CTRL, 'S', ID_EXPORT},
         {wxACCEL_CTRL, 'P', ID_PRINT},
+        {wxACCEL_CTRL, 'H', ID_SHOW_HIDE},   {wxACCEL_CTRL, 'R', ID_RESET_POSITION},
+        {wxACCEL_CTRL, '1', ID_SORT_TITLE},  {wxACCEL_CTRL, '2', ID_SORT_CREATED},
+        {wxACCEL_CTRL, '3', ID_SORT_MODIFIED},
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
 
@@ -338,10 +343,10 @@ void NotesManager::AddMainTools()
 void NotesManager::AddNoteTools()
 {
     m_noteToolBar->AddTool(ID_SHOW_HIDE, _("Show/Hide"), LoadSkinBitmap("tools/s_showhide", 16), wxNullBitmap,
-                           wxITEM_NORMAL, _("Toggle note's visibility"),
+                           wxITEM_NORMAL, _("Toggle note's visibility (Ctrl+H)"),
                            _("Toggle current note's visibility : Hidden/Visible"));
     m_noteToolBar->AddTool(ID_RESET_POSITION, _("Reset Position"), LoadSkinBitmap("tools/s_reset_pos", 16),
-                           wxNullBitmap, wxITEM_NORMAL, _("Reset note's position"),
+                           wxNullBitmap, wxITEM_NORMAL, _("Reset note's position (Ctrl+R)"),
                            _("Reset current note's position to left-top corner of the screen"));
 }
 
@@ -495,9 +500,10 @@ void NotesManager::DescribePanes(const NoteEntry* entry)
     // screen reader finds it only here. The preview is named after its note.
     if (!AccessibilityWanted())
         return;
-    SetAccessibleName(m_preview, entry ? ToWx(entry->note.title) : wxString());
-    SetAccessibleDescription(m_preview, m_preview->GetValue());
-    SetAccessibleDescription(m_infoPane, m_infoPage.empty() ? wxString() : m_infoPane->ToText());
+    // Both are read where the focus lands in them, inside their scroll panes.
+    DescribeFocusTarget(m_preview, entry ? ToWx(entry->note.title) : wxString(), m_preview->GetValue());
+    // A panel without a name is passed over in silence.
+    DescribeFocusTarget(m_infoPane, _("Information"), m_infoPage.empty() ? wxString() : m_infoPane->ToText());
 }
 
 void NotesManager::OnListItemFocused(wxListEvent& event)
@@ -535,7 +541,11 @@ void NotesManager::OnListItemFocused(wxListEvent& event)
 
 void NotesManager::OnListColClick(wxListEvent& event)
 {
-    const int column = event.GetColumn();
+    SortBy(event.GetColumn());
+}
+
+void NotesManager::SortBy(int column)
+{
     if (column < COLUMN_TITLE || column > COLUMN_MODIFIED)
         return;
     m_sortColumn = column;
@@ -640,10 +650,77 @@ void NotesManager::OnCommand(wxCommandEvent& event)
     case ID_PAGE_SETUP:
         ShowPageSetup();
         break;
+    case ID_SORT_TITLE:
+        SortBy(COLUMN_TITLE);
+        break;
+    case ID_SORT_CREATED:
+        SortBy(COLUMN_CREATED);
+        break;
+    case ID_SORT_MODIFIED:
+        SortBy(COLUMN_MODIFIED);
+        break;
     default:
         event.Skip();
         break;
     }
+}
+
+void NotesManager::OnListContextMenu(wxContextMenuEvent& event)
+{
+    if (event.GetEventObject() != m_list) {
+        event.Skip();
+        return;
+    }
+    // The same commands as the tools (the Print tool's menu too), enabled as
+    // they are; each item shows its key.
+    wxMenu menu;
+    // id 0 is a separator.
+    const struct {
+        int id;
+        const char* label;
+        const wxToolBar* tools;
+        int tool;
+    } items[] = {
+        {ID_SHOW_HIDE, "Show/Hide\tCtrl+H", m_noteToolBar, ID_SHOW_HIDE},
+        {ID_RESET_POSITION, "Reset Position...\tCtrl+R", m_noteToolBar, ID_RESET_POSITION},
+        {0, nullptr, nullptr, 0},
+        {ID_PRINT, "Print...\tCtrl+P", m_mainToolBar, ID_PRINT_TOOL},
+        {ID_PAGE_SETUP, "Page Setup...", m_mainToolBar, ID_PRINT_TOOL},
+        {ID_EXPORT, "Export to HTML...\tCtrl+S", m_mainToolBar, ID_EXPORT},
+        {ID_BACKUP, "Backup...\tCtrl+E", m_mainToolBar, ID_BACKUP},
+        {0, nullptr, nullptr, 0},
+        {ID_DELETE, "Delete\tDel", m_mainToolBar, ID_DELETE},
+    };
+    for (const auto& item : items) {
+        if (item.id == 0) {
+            menu.AppendSeparator();
+            continue;
+        }
+        menu.Append(item.id, wxGetTranslation(item.label));
+        menu.Enable(item.id, item.tools->GetToolEnabled(item.tool));
+    }
+    menu.AppendSeparator();
+    const struct {
+        int id;
+        int column;
+        const char* label;
+    } sorts[] = {
+        {ID_SORT_TITLE, COLUMN_TITLE, "Sort by Title\tCtrl+1"},
+        {ID_SORT_CREATED, COLUMN_CREATED, "Sort by Created Date\tCtrl+2"},
+        {ID_SORT_MODIFIED, COLUMN_MODIFIED, "Sort by Modified Date\tCtrl+3"},
+    };
+    for (const auto& sort : sorts)
+        menu.AppendRadioItem(sort.id, wxGetTranslation(sort.label))->Check(sort.column == m_sortColumn);
+
+    const bool fromKeyboard = event.GetPosition() == wxDefaultPosition;
+    if (fromKeyboard) {
+        // Opened on its first item, which a screen reader then reads.
+        menu.Bind(wxEVT_MENU_OPEN, [&menu](wxMenuEvent& open) {
+            SelectFirstMenuItem(menu);
+            open.Skip();
+        });
+    }
+    PopupMenu(&menu, ScreenToClient(fromKeyboard ? m_list->KeyboardMenuPlace() : event.GetPosition()));
 }
 
 void NotesManager::OnPrintTool(wxCommandEvent&)

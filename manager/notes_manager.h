@@ -45,6 +45,10 @@ enum ManagerId {
     ID_PAGE_SETUP = 20122,
     ID_SHOW_HIDE = 20201,
     ID_RESET_POSITION = 20203,
+    /// Sorting by a column from the keyboard or the list's menu, as a click on its heading does.
+    ID_SORT_TITLE = 20301,
+    ID_SORT_CREATED = 20302,
+    ID_SORT_MODIFIED = 20303,
 };
 
 class NotesManager : public wxFrame {
@@ -83,12 +87,16 @@ public:
     /// Opens the print preview of the focused note.
     void PrintNote();
     void ShowPageSetup();
+    /// Orders the list by the column (NoteColumn); the selection and the
+    /// focus stay with their notes.
+    void SortBy(int column);
 
     const wxString& GetNotesDir() const { return m_notesDir; }
     NoteListCtrl* GetList() const { return m_list; }
     wxRichTextCtrl* GetPreview() const { return m_preview; }
     wxHtmlWindow* GetInfoPane() const { return m_infoPane; }
     wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
+    wxToolBar* GetNoteToolBar() const { return m_noteToolBar; }
     wxMenu* GetPrintMenu() const { return m_printMenu.get(); }
     /// Made by the first Print or Page Setup; null before.
     wxRichTextPrinting* GetPrinting() const { return m_printing.get(); }
@@ -134,6 +142,9 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnListItemFocused(wxListEvent& event);
     void OnListColClick(wxListEvent& event);
+    /// The list's context menu: the operations on its notes, as the tools
+    /// have them, and its order.
+    void OnListContextMenu(wxContextMenuEvent& event);
     void OnPrintTool(wxCommandEvent& event);
     void OnCommand(wxCommandEvent& event);
     void OnActivate(wxActivateEvent& event);

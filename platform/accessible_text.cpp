@@ -34,3 +34,14 @@ void SetAccessibleDescription(wxWindow* window, const wxString& text)
     if (AtkObject* accessible = AccessibleOf(window))
         atk_object_set_description(accessible, text.utf8_str());
 }
+
+void DescribeFocusTarget(wxWindow* window, const wxString& name, const wxString& text)
+{
+    // m_wxwindow is the area a wx window paints and takes the focus in; a
+    // native control has none and takes it itself.
+    GtkWidget* widget = window ? (window->m_wxwindow ? window->m_wxwindow : window->m_widget) : nullptr;
+    if (AtkObject* accessible = widget ? gtk_widget_get_accessible(widget) : nullptr) {
+        atk_object_set_name(accessible, name.utf8_str());
+        atk_object_set_description(accessible, text.utf8_str());
+    }
+}

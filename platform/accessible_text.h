@@ -14,3 +14,10 @@ void SetAccessibleName(wxWindow* window, const wxString& name);
 
 /// Tells what a window shows that it paints itself, such as a note's text.
 void SetAccessibleDescription(wxWindow* window, const wxString& text);
+
+/// Names the part of a window that takes the keyboard focus, and tells what
+/// it shows, so that a screen reader says both as the focus lands there. A
+/// window that scrolls what it paints (a rich-text or HTML view) takes the
+/// focus in an area inside its scroll pane, not on the pane that
+/// SetAccessibleName and SetAccessibleDescription reach.
+void DescribeFocusTarget(wxWindow* window, const wxString& name, const wxString& text);

@@ -8,6 +8,7 @@
 #include <gdk/gdkx.h>
 #endif
 #include <gtk/gtk.h>
+#include <gtk/gtk-a11y.h>
 #include <wx/dataview.h>
 
 namespace {
@@ -175,6 +176,59 @@ void DeleteDrawWatch(gpointer data, GClosure*)
     delete static_cast<DrawWatch*>(data);
 }
 
+/// Where a renderer keeps the name of its pictures (a RowText).
+constexpr const char* PICTURE_TEXT_KEY = "vellumo-picture-text";
+/// Where a picture cell keeps the name it last gave.
+constexpr const char* PICTURE_NAME_KEY = "vellumo-picture-name";
+
+const gchar* (*g_imageCellName)(AtkObject*) = nullptr;
+
+/// The name of a picture cell of the toolkit's lists. A cell of a list whose
+/// picture renderer carries a RowText is named by it, for the row the cell
+/// stands in now; every other keeps the toolkit's answer.
+const gchar* PictureCellName(AtkObject* cell)
+{
+    GtkCellRenderer* renderer = nullptr;
+    g_object_get(cell, "renderer", &renderer, nullptr);
+    auto* text = renderer ? static_cast<RowText*>(g_object_get_data(G_OBJECT(renderer), PICTURE_TEXT_KEY)) : nullptr;
+    if (renderer)
+        g_object_unref(renderer);
+    if (!text)
+        return g_imageCellName ? g_imageCellName(cell) : nullptr;
+    // A column of several renderers makes one cell holding one per renderer;
+    // the list knows the position of the outer one.
+    AtkObject* placed = cell;
+    AtkObject* parent = atk_object_get_parent(cell);
+    if (parent && GTK_IS_CONTAINER_CELL_ACCESSIBLE(parent)) {
+        placed = parent;
+        parent = atk_object_get_parent(parent);
+    }
+    if (!parent || !GTK_IS_CELL_ACCESSIBLE_PARENT(parent) || !GTK_IS_CELL_ACCESSIBLE(placed))
+        return nullptr;
+    gint row = -1, column = -1;
+    gtk_cell_accessible_parent_get_cell_position(GTK_CELL_ACCESSIBLE_PARENT(parent), GTK_CELL_ACCESSIBLE(placed),
+                                                 &row, &column);
+    if (row < 0)
+        return nullptr;
+    const wxString name = (*text)(row);
+    if (name.empty())
+        return nullptr;
+    // Kept with the cell until it is asked again or goes.
+    g_object_set_data_full(G_OBJECT(cell), PICTURE_NAME_KEY, g_strdup(name.utf8_str()), g_free);
+    return static_cast<const gchar*>(g_object_get_data(G_OBJECT(cell), PICTURE_NAME_KEY));
+}
+
+gboolean OnPopupMenu(GtkWidget*, gpointer data)
+{
+    (*static_cast<std::function<void()>*>(data))();
+    return TRUE;
+}
+
+void DeleteMenuKeyHandler(gpointer data, GClosure*)
+{
+    delete static_cast<std::function<void()>*>(data);
+}
+
 } // namespace
 
 long ListFocusRow(wxDataViewCtrl& list)
@@ -290,4 +344,53 @@ void FollowListDrawing(wxDataViewCtrl& list, std::function<bool()> waiting,
     g_signal_connect_data(TreeOf(list), "draw", G_CALLBACK(OnDrawn),
                           new DrawWatch{std::move(waiting), std::move(onDrawn)}, DeleteDrawWatch,
                           G_CONNECT_AFTER);
+}
+
+void NameListPictures(wxDataViewCtrl& list, std::function<wxString(long row)> pictureText)
+{
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(TreeOf(list), 0);
+    if (!column)
+        return;
+    GtkCellRenderer* pictures = nullptr;
+    GList* renderers = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    for (GList* it = renderers; it && !pictures; it = it->next) {
+        if (GTK_IS_CELL_RENDERER_PIXBUF(it->data))
+            pictures = GTK_CELL_RENDERER(it->data);
+    }
+    g_list_free(renderers);
+    if (!pictures)
+        return;
+    g_object_set_data_full(G_OBJECT(pictures), PICTURE_TEXT_KEY, new RowText(std::move(pictureText)), DeleteRowText);
+    // The toolkit makes a picture cell's object when a screen reader first
+    // asks for it, and drops it with its row: the name is given when asked,
+    // through the cell class, whose answer is otherwise kept.
+    static const bool patched = [] {
+        auto* cells = static_cast<AtkObjectClass*>(g_type_class_ref(GTK_TYPE_IMAGE_CELL_ACCESSIBLE));
+        g_imageCellName = cells->get_name;
+        cells->get_name = PictureCellName;
+        return true;
+    }();
+    (void)patched;
+}
+
+void FollowListMenuKey(wxDataViewCtrl& list, std::function<void()> onMenuKey)
+{
+    g_signal_connect_data(TreeOf(list), "popup-menu", G_CALLBACK(OnPopupMenu),
+                          new std::function<void()>(std::move(onMenuKey)), DeleteMenuKeyHandler, GConnectFlags(0));
+}
+
+wxRect ListRowOnScreen(wxDataViewCtrl& list, long row)
+{
+    GtkTreeView* tree = TreeOf(list);
+    GtkTreeModel* model = gtk_tree_view_get_model(tree);
+    GdkWindow* rows = gtk_tree_view_get_bin_window(tree);
+    if (!model || !rows || row < 0 || row >= gtk_tree_model_iter_n_children(model, nullptr))
+        return wxRect();
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(tree, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    int x = 0, y = 0;
+    gdk_window_get_origin(rows, &x, &y);
+    return wxRect(x + area.x, y + area.y, area.width, area.height);
 }

@@ -1,10 +1,11 @@
-// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach: the focus row apart from the selection, scrolling a row to the top, and presses and draws with the display server's time.
+// What the toolkit's own list (GTK's tree view under wxDataViewCtrl) does that wx does not reach: the focus row apart from the selection, scrolling a row to the top, presses and draws with the display server's time, the rows' pictures for screen readers and the menu key.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 class wxDataViewCtrl;
@@ -61,3 +62,16 @@ void AimListPresses(wxDataViewCtrl& list, std::function<long(std::uint32_t time,
 /// with the display server's time (nullopt where the display has no such time).
 void FollowListDrawing(wxDataViewCtrl& list, std::function<bool()> waiting,
                        std::function<void(std::optional<std::uint32_t> serverTime)> onDrawn);
+
+/// Gives the picture of each row's first column a name for assistive
+/// technology: pictureText(row), asked each time a screen reader reads the
+/// picture, so it always tells what the row shows now (empty: no name). A
+/// screen reader says it with the row.
+void NameListPictures(wxDataViewCtrl& list, std::function<wxString(long row)> pictureText);
+
+/// Calls onMenuKey when the user asks the list for its context menu from the
+/// keyboard (Shift+F10 or the Menu key) while it has the focus.
+void FollowListMenuKey(wxDataViewCtrl& list, std::function<void()> onMenuKey);
+
+/// The row's area on the screen (empty when the list has no such row).
+wxRect ListRowOnScreen(wxDataViewCtrl& list, long row);

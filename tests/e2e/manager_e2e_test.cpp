@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -108,6 +109,16 @@ protected:
         Capture("xdotool windowactivate --sync " + boxes[0]);
         ASSERT_TRUE(Find("alert", "*", {"active"})) << caption;
         Capture("xdotool key --clearmodifiers " + keys);
+    }
+
+    /// What a screen reader reads of the Manager's object with the keyboard
+    /// focus ("role|name|description", tests/e2e/accessible_focus.py), once
+    /// its name or description holds text; empty when it does not within 30 seconds.
+    std::string FocusedObject(const std::string& text)
+    {
+        return Capture("DBUS_SESSION_BUS_ADDRESS='" + m_bus.Address() +
+                       "' /usr/bin/python3 " VELLUMO_SOURCE_DIR "/tests/e2e/accessible_focus.py " +
+                       std::to_string(m_managerPid) + " 30 '" + text + "'");
     }
 
     /// Ends after the programs on it, which TearDown ends.
@@ -298,6 +309,47 @@ TEST_F(ManagerProcessTest, ScreenReadersFindTheRowsInOrderAndTheFocusedNotesText
     }
     EXPECT_EQ(cells, (std::vector<std::string>{"B", "a", "b"})) << tree;
     EXPECT_TRUE(Contains(tree, "|B|Call the plumber")) << tree;
+}
+
+// Tabbing from the list, a screen reader hears the information page and then
+// the note in the preview, where the focus lands; moving through the list, it
+// hears a hidden note's state, alarm and all, in the row beside its title.
+TEST_F(ManagerProcessTest, ScreenReadersHearThePanesWhereTheFocusLandsAndARowsState)
+{
+    ProgramTest::WriteNote("20260101090000",
+                           NoteBuilder(u"Plumbing").At(1000, 820).Size(150, 100).Text(u"Call the plumber"));
+    const std::int32_t alarm = 1797415200;
+    ProgramTest::WriteNote("20260101090001",
+                           NoteBuilder(u"Secret").At(1000, 820).Size(150, 100).Flags(NOTE_FLAG_HIDDEN).Alarm(alarm));
+    // The alarm's time as the list gives its dates.
+    char time[64];
+    const std::time_t when = alarm;
+    std::tm local{};
+    ASSERT_TRUE(localtime_r(&when, &local));
+    ASSERT_GT(std::strftime(time, sizeof time, "%d %b %Y, %I:%M %p", &local), 0u);
+    const std::string state = std::string("hidden, alarm at ") + time;
+
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+    FocusRow("Plumbing");
+
+    Capture("xdotool key --clearmodifiers Tab");
+    const std::string info = FocusedObject("File Name: 20260101090000");
+    EXPECT_TRUE(Contains(info, "|Information|Created:")) << info;
+    Capture("xdotool key --clearmodifiers Tab");
+    const std::string preview = FocusedObject("Call the plumber");
+    EXPECT_TRUE(Contains(preview, "|Plumbing|Call the plumber")) << preview;
+
+    // The state is the name of the row's picture, which is read before the title.
+    Capture("xdotool key --clearmodifiers shift+Tab shift+Tab Down");
+    ASSERT_TRUE(Find("table cell", "Secret", {"selected"}));
+    const std::optional<Geometry> picture = Find("table cell", state);
+    const std::optional<Geometry> title = Find("table cell", "Secret");
+    ASSERT_TRUE(picture) << state;
+    ASSERT_TRUE(title);
+    EXPECT_EQ(picture->y, title->y);
+    EXPECT_LT(picture->x, title->x);
 }
 
 // Under a Wayland session GTK would talk Wayland, where windows cannot be
