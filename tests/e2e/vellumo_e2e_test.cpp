@@ -603,6 +603,9 @@ TEST_F(VellumoProcessTest, ScreenReadersReadAndFollowTheTextBeingEdited)
     Capture("xdotool type --delay 30 'first line'");
     Capture("xdotool key Return");
     Capture("xdotool type --delay 30 'second words heree'");
+    // Changes between two idle times are told as one: the letter is taken back
+    // once it has been read.
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadFocusedText(bus.Address(), pid)["text"], "heree"); }, 30s));
     Capture("xdotool key BackSpace");
     const std::string typed = "first line\nsecond words here";
     EXPECT_TRUE(WaitFor([&] { return ReadFocusedText(bus.Address(), pid)["text"] == "first line\\nsecond words here"; },
