@@ -142,6 +142,9 @@ TEST_F(AccessibleRichTextTest, GivesTheTextByTheControlsPositions)
     for (const AtkStateType state : {ATK_STATE_EDITABLE, ATK_STATE_MULTI_LINE, ATK_STATE_FOCUSABLE})
         EXPECT_TRUE(atk_state_set_contains_state(states, state)) << atk_state_type_get_name(state);
     g_object_unref(states);
+    // Renamed with its note.
+    SetAccessibleTextName(m_control, "Errands");
+    EXPECT_STREQ(atk_object_get_name(m_accessible), "Errands");
 
     Load(BODY);
     EXPECT_EQ(All(), "Milk and eggs\nbread\nbutter\ntea \xF0\x9F\x98\x80 now");
