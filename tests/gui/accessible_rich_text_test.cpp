@@ -183,6 +183,19 @@ TEST_F(AccessibleRichTextTest, GivesTheTextByTheControlsPositions)
     EXPECT_EQ(TextAfter(15, ATK_TEXT_BOUNDARY_LINE_START, &start), "butter\n");
     EXPECT_EQ(start, 20);
 
+    // Where a character is on the screen, and which character is at a point.
+    PumpUntil([&] { return m_control->IsShownOnScreen(); });
+    m_control->LayoutContent();
+    gint x = 0, y = 0, width = 0, height = 0, nextX = 0;
+    atk_text_get_character_extents(Text(), 7, &nextX, &y, &width, &height, ATK_XY_SCREEN);
+    atk_text_get_character_extents(Text(), 6, &x, &y, &width, &height, ATK_XY_SCREEN);
+    EXPECT_GT(width, 0);
+    EXPECT_GT(height, 0);
+    EXPECT_EQ(nextX, x + width);
+    EXPECT_EQ(atk_text_get_offset_at_point(Text(), x + width / 2, y + height / 2, ATK_XY_SCREEN), 6);
+    const wxPoint window = wxGetTopLevelParent(m_control)->GetScreenPosition();
+    EXPECT_EQ(atk_text_get_offset_at_point(Text(), x + width / 2 - window.x, y + height / 2 - window.y, ATK_XY_WINDOW), 6);
+
     // The caret and the selection are the control's.
     // Speech is cut at the ends of attribute runs: a run holds the offset it was asked for.
     AtkAttributeSet* attributes = atk_text_get_run_attributes(Text(), 6, &start, &end);
