@@ -6,6 +6,7 @@
 #include <ctime>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -471,8 +472,8 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
     Capture("xdotool key --delay 50 Tab alt+o");
     ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
     EXPECT_TRUE(BecomesActive(note));
-    // The keyboard back in the note's text (it shows as a panel).
-    EXPECT_TRUE(focused("panel", "*"));
+    // The keyboard back in the note's text, as a screen reader finds it.
+    EXPECT_TRUE(focused("text", "Alarmed"));
     Capture("xdotool type --delay 20 ' after'");
     kill(pid, SIGTERM);
     ASSERT_EQ(WaitExit(pid, 10s), 0);
@@ -624,6 +625,153 @@ TEST_F(VellumoProcessTest, ScreenReadersFindTheNoteButtonsAndTheTextOfANoteNever
     for (const char* button : {"push button|Menu|", "push button|Minimize|", "push button|Trash|",
                                "push button|Format|"})
         EXPECT_TRUE(Contains(tree, button)) << button << "\n" << tree;
+}
+
+/// What a screen reader reads of the focused text of process pid
+/// (tests/e2e/accessible_text.py read): "role", "name", "states", "text",
+/// "caret", "line", and "word@N", "wordstring@N", "line@N" for each offset N;
+/// line breaks in the values as "\\n". Empty when nothing focused gives text.
+std::map<std::string, std::string> ReadFocusedText(const std::string& bus, pid_t pid,
+                                                   const std::vector<int>& offsets = {})
+{
+    std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus + "' /usr/bin/python3 " VELLUMO_SOURCE_DIR
+                          "/tests/e2e/accessible_text.py read " + std::to_string(pid) + " 5";
+    for (int offset : offsets)
+        command += " " + std::to_string(offset);
+    std::map<std::string, std::string> values;
+    for (const std::string& line : Lines(Capture(command))) {
+        const auto equals = line.find('=');
+        if (equals != std::string::npos)
+            values[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return values;
+}
+
+/// The text the insert and delete events of an accessible_text.py listen log
+/// make of an empty text, and the offset of its last caret event (-1 for none).
+struct HeardText {
+    std::string text;
+    long caret = -1;
+};
+
+HeardText Replay(const std::string& log)
+{
+    HeardText heard;
+    for (const std::string& line : Lines(log)) {
+        std::istringstream in(line);
+        std::string kind;
+        long offset = 0;
+        in >> kind >> offset;
+        // One blank after the offset; the text (a blank itself, perhaps) follows.
+        in.get();
+        std::string escaped;
+        std::getline(in, escaped);
+        std::string piece;
+        for (std::size_t i = 0; i < escaped.size(); ++i) {
+            if (escaped[i] == '\\' && i + 1 < escaped.size()) {
+                ++i;
+                piece += escaped[i] == 'n' ? '\n' : escaped[i];
+            } else {
+                piece += escaped[i];
+            }
+        }
+        if (kind == "insert" && offset >= 0 && offset <= static_cast<long>(heard.text.size()))
+            heard.text.insert(static_cast<std::size_t>(offset), piece);
+        else if (kind == "delete" && offset >= 0 && offset + piece.size() <= heard.text.size() &&
+                 heard.text.compare(static_cast<std::size_t>(offset), piece.size(), piece) == 0)
+            heard.text.erase(static_cast<std::size_t>(offset), piece.size());
+        else if (kind == "delete")
+            heard.text += "<removed " + piece + " not there>";
+        else if (kind == "caret")
+            heard.caret = offset;
+    }
+    return heard;
+}
+
+// A screen reader reads the text of the note being edited where the keyboard
+// focus is (a text object named after the note, clicked on its title), its
+// lines and words at the caret as the caret moves, and hears each change.
+TEST_F(VellumoProcessTest, ScreenReadersReadAndFollowTheTextBeingEdited)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Typed", 300, 200, 200, 150);
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    const std::string busVariable = "DBUS_SESSION_BUS_ADDRESS=" + bus.Address();
+    const pid_t pid = Launch({"/usr/bin/env", "-u", "NO_AT_BRIDGE", busVariable, VELLUMO});
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Typed").size() == 1; }));
+    const std::string note = Windows(pid, "Typed")[0];
+    const std::string events = m_root + "/events";
+    const auto heard = [&] {
+        std::ifstream in(events);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    Launch({"/usr/bin/env", busVariable, "/usr/bin/python3", VELLUMO_SOURCE_DIR "/tests/e2e/accessible_text.py",
+            "listen", std::to_string(pid), events});
+    ASSERT_TRUE(WaitFor([&] { return Contains(heard(), "ready"); }, 30s));
+
+    // A click on the title puts the focus on the note's text, not on a panel.
+    // (Asked after "ready", the program answers once it knows the listener.)
+    Capture("xdotool mousemove 400 208 click 1");
+    ASSERT_TRUE(BecomesActive(note));
+    std::map<std::string, std::string> read;
+    ASSERT_TRUE(WaitFor([&] { return (read = ReadFocusedText(bus.Address(), pid))["role"] == "text"; }, 30s))
+        << read["role"];
+    EXPECT_EQ(read["name"], "Typed");
+    for (const char* state : {"editable", "multi line", "focusable", "focused"})
+        EXPECT_TRUE(Contains("," + read["states"] + ",", std::string(",") + state + ",")) << state << ": " << read["states"];
+    EXPECT_EQ(read["text"], "");
+    EXPECT_EQ(read["caret"], "0");
+
+    // Typing, a line break and a letter taken back: the text, and each change as it happens.
+    Capture("xdotool type --delay 30 'first line'");
+    Capture("xdotool key Return");
+    Capture("xdotool type --delay 30 'second words heree'");
+    // Changes between two idle times are told as one: the letter is taken back
+    // once it has been read.
+    ASSERT_TRUE(WaitFor([&] { return Contains(ReadFocusedText(bus.Address(), pid)["text"], "heree"); }, 30s));
+    Capture("xdotool key BackSpace");
+    const std::string typed = "first line\nsecond words here";
+    EXPECT_TRUE(WaitFor([&] { return ReadFocusedText(bus.Address(), pid)["text"] == "first line\\nsecond words here"; },
+                        30s));
+    HeardText changes;
+    EXPECT_TRUE(WaitFor([&] { return (changes = Replay(heard())).text == typed && changes.caret == 28; }, 30s))
+        << changes.text << " / caret " << changes.caret << "\n" << heard();
+    EXPECT_TRUE(Contains(heard(), "delete 28 e\n")) << heard();
+
+    // The caret moved by the keys: each move heard, and the line at the caret read.
+    const struct {
+        const char* key;
+        long caret;  ///< -1: anywhere on the line
+        const char* line;
+    } moves[] = {
+        {"Home", 11, "second words here"},
+        {"Up", 0, "first line\\n"},
+        {"End", 10, "first line\\n"},
+        {"Down", -1, "second words here"},
+        {"ctrl+End", 28, "second words here"},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.key);
+        Capture(std::string("xdotool key ") + move.key);
+        EXPECT_TRUE(WaitFor([&] {
+            read = ReadFocusedText(bus.Address(), pid);
+            const long caret = std::atol(read["caret"].c_str());
+            return read["line"] == move.line && (move.caret < 0 ? caret > 11 : caret == move.caret) &&
+                   Replay(heard()).caret == caret;
+        }, 30s)) << read["caret"] << " " << read["line"] << " / heard " << Replay(heard()).caret;
+    }
+
+    // Words and lines anywhere in the text.
+    read = ReadFocusedText(bus.Address(), pid, {3, 14, 20});
+    EXPECT_EQ(read["word@3"], "first ");
+    EXPECT_EQ(read["wordstring@3"], "first");
+    EXPECT_EQ(read["line@3"], "first line\\n");
+    EXPECT_EQ(read["word@14"], "second ");
+    EXPECT_EQ(read["wordstring@14"], "second");
+    EXPECT_EQ(read["line@14"], "second words here");
+    EXPECT_EQ(read["word@20"], "words ");
+    EXPECT_EQ(read["wordstring@20"], "words");
 }
 
 // Panels that host StatusNotifierItems rather than tray icons (a watcher of

@@ -16,6 +16,7 @@
 #include "common/note_file.h"
 #include "common/note_names.h"
 #include "common/note_versions.h"
+#include "platform/accessible_rich_text.h"
 #include "platform/accessible_text.h"
 #include "platform/screen_areas.h"
 #include "platform/window_hiding.h"
@@ -367,6 +368,8 @@ void NoteWidget::SetTitleLabel(const wxString& title)
 {
     m_titleText->SetLabel(title);
     SetTitle(title.empty() ? _("Note") : title);
+    if (m_body)
+        SetAccessibleTextName(m_body, GetTitle());
 }
 
 void NoteWidget::ShowModifiedTime(std::int32_t time)
@@ -486,6 +489,10 @@ void NoteWidget::CreateBody()
     m_bodySizer->Clear();
     m_bodySizer->Add(m_body, 5, wxEXPAND | wxALL, 1);
     m_body->Show(!m_minimized);
+    // A screen reader reads and edits the text through an object of its own,
+    // named after the note, where the keyboard focus is.
+    if (AccessibilityWanted())
+        MakeTextAccessible(m_body, GetTitle());
     DescribeBody();
     Layout();
 }
@@ -520,6 +527,8 @@ bool NoteWidget::SetBodyXml(const wxString& xml)
     m_shownModified = false;
     if (!m_body)
         RefreshRect(GetBodyArea());
+    else
+        AccessibleTextReplaced(m_body);
     DescribeBody();
     return ok;
 }
@@ -537,6 +546,8 @@ void NoteWidget::ShowUnreadableBody(const std::u16string& stored)
     m_content->ShowUnreadable(stored);
     if (!m_body)
         RefreshRect(GetBodyArea());
+    else
+        AccessibleTextReplaced(m_body);
 }
 
 wxString NoteWidget::MakeFileName()
