@@ -21,7 +21,7 @@ class wxImageList;
 /// (wxEVT_LIST_ITEM_FOCUSED, wxEVT_LIST_COL_CLICK), as a report list does.
 class NoteListCtrl : public wxDataViewCtrl {
 public:
-    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries);
+    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteRows& entries);
     ~NoteListCtrl() override;
 
     long GetItemCount() const;
@@ -67,7 +67,7 @@ private:
 
     void OnHeaderClick(wxDataViewEvent& event);
 
-    const NoteEntries& m_entries;
+    const NoteRows& m_entries;
     wxObjectDataPtr<Model> m_model;
     std::unique_ptr<wxImageList> m_pictures;
     /// The pictures as the title column draws them.
