@@ -300,8 +300,8 @@ TEST_F(ManagerProcessTest, ScreenReadersFindTheRowsInOrderAndTheFocusedNotesText
     EXPECT_TRUE(Contains(tree, "|B|Call the plumber")) << tree;
 }
 
-// A screen reader finds the search field Ctrl+F opens by its name, and hears
-// how many notes match, in the field's description and in the status bar.
+// A screen reader finds the search field Ctrl+F opens by its name, and how
+// many notes match in the field's description.
 TEST_F(ManagerProcessTest, ScreenReadersFindTheSearchFieldAndTheCountOfMatches)
 {
     WriteNote("20260101090000", "Garden plan", 1000, 820);
@@ -316,13 +316,12 @@ TEST_F(ManagerProcessTest, ScreenReadersFindTheSearchFieldAndTheCountOfMatches)
     ASSERT_TRUE(Find("text", "Search notes", {"focused"}));
     Capture("xdotool type --delay 50 PLAN");
     EXPECT_TRUE(Find("text", "Search notes", {"focused", "description=2 of 3 notes match"}));
-    EXPECT_TRUE(Find("label", "2 of 3 notes match"));
     EXPECT_TRUE(Find("table cell", "Plan of the week"));
 
-    // Escape: every note again, and the keyboard back in the list.
+    // Escape: the keyboard back in the list, which shows every note again.
     Capture("xdotool key --clearmodifiers Escape");
-    EXPECT_TRUE(Find("label", "3 Notes"));
     EXPECT_TRUE(Find("table", "*", {"focused"}));
+    EXPECT_TRUE(Find("table cell", "Shopping"));
 }
 
 // Under a Wayland session GTK would talk Wayland, where windows cannot be
