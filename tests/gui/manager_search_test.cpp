@@ -1,5 +1,7 @@
 // Searching the Manager's notes with real keys: the field, the filtered rows, the marks in the preview, F3 and refreshes.
+#include <wx/print.h>
 #include <wx/richtext/richtextctrl.h>
+#include <wx/richtext/richtextprint.h>
 #include <wx/settings.h>
 #include <wx/srchctrl.h>
 #include <wx/statusbr.h>
@@ -58,16 +60,17 @@ protected:
         return rows;
     }
 
-    /// The preview's positions shown in the highlight colour, as [start, end) stretches.
-    std::vector<TextSpan> HighlightedInPreview() const
+    std::vector<TextSpan> HighlightedInPreview() const { return Highlighted(m_manager->GetPreview()->GetBuffer()); }
+
+    /// The buffer's positions shown in the highlight colour, as [start, end) stretches.
+    static std::vector<TextSpan> Highlighted(wxRichTextBuffer& buffer)
     {
-        wxRichTextCtrl* preview = m_manager->GetPreview();
         const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
         std::vector<TextSpan> spans;
-        const long end = preview->GetLastPosition();
+        const long end = buffer.GetOwnRange().GetEnd();
         for (long at = 0; at < end; ++at) {
             wxRichTextAttr attr;
-            if (!preview->GetStyle(at, attr) || !attr.HasBackgroundColour() ||
+            if (!buffer.GetStyle(at, attr) || !attr.HasBackgroundColour() ||
                 attr.GetBackgroundColour() != highlight)
                 continue;
             const auto position = static_cast<std::size_t>(at);
@@ -190,6 +193,21 @@ TEST_F(ManagerSearchTest, F3AndShiftF3GoFromMatchToMatch)
     EXPECT_EQ(HighlightedInPreview(), (std::vector<TextSpan>{{0, 4}, {13, 17}}));
     // The keyboard stayed in the field all along.
     EXPECT_TRUE(Within(wxWindow::FindFocus(), manager->GetSearchField()));
+
+    // The marks are the preview's: the note prints without them.
+    wxCommandEvent print(wxEVT_MENU, ID_PRINT);
+    manager->ProcessWindowEvent(print);
+    ASSERT_NE(manager->GetPrinting(), nullptr);
+    wxRichTextBuffer* printed = manager->GetPrinting()->GetRichTextBufferPreview();
+    ASSERT_NE(printed, nullptr);
+    EXPECT_EQ(printed->GetText(), "Plan B, then plan C");
+    EXPECT_EQ(Highlighted(*printed), std::vector<TextSpan>{});
+    EXPECT_EQ(HighlightedInPreview(), (std::vector<TextSpan>{{0, 4}, {13, 17}}));
+    for (wxWindow* window : wxTopLevelWindows) {
+        if (auto* preview = dynamic_cast<wxPreviewFrame*>(window))
+            preview->Close(true);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return manager->IsEnabled(); }));
 }
 
 // A refresh (F5, the folder watch) lists the notes as they are now and
