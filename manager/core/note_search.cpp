@@ -103,9 +103,11 @@ class PlainTextReader {
 public:
     bool Read(const std::string& xml, std::string& text)
     {
-        const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(XML_ParserCreate("UTF-8"),
-                                                                                   XML_ParserFree);
-        if (!parser)
+        // One parser per thread, reset for each body: a refresh reads
+        // thousands, and making a parser costs more than a short body.
+        thread_local const std::unique_ptr<XML_ParserStruct, decltype(&XML_ParserFree)> parser(
+            XML_ParserCreate("UTF-8"), XML_ParserFree);
+        if (!parser || !XML_ParserReset(parser.get(), "UTF-8"))
             return false;
         XML_SetUserData(parser.get(), this);
         XML_SetElementHandler(
