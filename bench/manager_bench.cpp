@@ -1,4 +1,4 @@
-// Manager benchmark: a full refresh of N notes (reading, rows, sorting), where its time goes, and resident memory.
+// Manager benchmark: a full refresh of N notes (reading, rows, sorting), where its time goes, resident memory, and a search typed a key at a time.
 //   manager_bench [--runs R] [N...]    (default 0 1000 10000; each N is measured in a fresh child process, so memory figures stay apart)
 // Needs a display; run it through tests/with-desktop.sh (cmake --build BUILD --target run_manager_bench).
 #include <fcntl.h>
@@ -23,9 +23,11 @@
 #include <wx/log.h>
 
 #include "bench/bench_app.h"
+#include "bench/process_cpu.h"
 #include "bench/startup_notes.h"
 #include "common/utf16.h"
 #include "manager/core/note_list.h"
+#include "manager/core/note_search.h"
 #include "manager/note_info.h"
 #include "manager/notes_manager.h"
 #include "tests/support/data_home.h"
@@ -158,6 +160,30 @@ int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
         Pump();
         const long rssListed = ResidentKb();
 
+        // A search typed into the field, one key at a time: each key filters
+        // every note read and shows the rows, the count and the focused note
+        // with its matches marked, painted. The first word is in every note's
+        // text, the second in some titles.
+        const std::string typed = "brak 7";
+        // The machine is shared: the CPU time the Manager spent is given
+        // beside the time on the clock.
+        std::vector<double> keyMs, keyCpuMs;
+        for (int run = 0; run < runs; ++run) {
+            for (std::size_t n = 1; n <= typed.size(); ++n) {
+                const double cpuStart = ProcessCpuMs(getpid());
+                const auto start = Clock::now();
+                frame->Search(wxString::FromUTF8(typed.substr(0, n)));
+                frame->Update();
+                keyMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                keyCpuMs.push_back(ProcessCpuMs(getpid()) - cpuStart);
+            }
+            frame->CloseSearch();
+            Pump();
+        }
+        const double keyMedianMs = keyMs.empty() ? 0 : Median(keyMs);
+        const double keyMaxMs = keyMs.empty() ? 0 : *std::max_element(keyMs.begin(), keyMs.end());
+        const double keyCpuMedianMs = keyCpuMs.empty() ? 0 : Median(keyCpuMs);
+
         // The window-free parts, each on its own.
         std::vector<std::string> names;
         const double listMs = Time(runs, [&] {
@@ -185,14 +211,23 @@ int MeasureOne(int count, int runs, bool quiet, int argc, char** argv)
             SortEntries(listing.entries, COLUMN_MODIFIED);
         });
         const double plainMs = FillPlainList(frame, listing.entries);
+        // The filter alone, for the widest of the keys: every note matches.
+        const NoteSearch widest(typed.substr(0, 1));
+        const double filterMs = Time(runs, [&] { MatchingEntries(listing.entries, widest); });
+        // The part of reading that keeps each note's text for the search.
+        const double searchTextMs = Time(runs, [&] {
+            for (const auto& entry : listing.entries)
+                entry->searchText = NoteSearchText(entry->note);
+        });
 
         if (!quiet)
             std::printf("%6d notes | refresh %7.1f ms (with paint %7.1f) | listing %5.1f  reading %6.1f "
                         "(open/read/close alone %6.1f)  title sort %5.1f  date sort %5.1f ms | "
                         "plain list control fill %7.1f ms | RSS %6ld kB with the notes listed, %6ld kB before "
-                        "the window\n",
+                        "the window | search keystroke %5.1f ms median (CPU %5.1f), %5.1f max (filter alone %4.1f; "
+                        "the text kept for it at reading %5.1f)\n",
                         count, refreshMs, refreshPaintMs, listMs, readMs, rawMs, sortMs, dateSortMs, plainMs,
-                        rssListed, rssBefore);
+                        rssListed, rssBefore, keyMedianMs, keyCpuMedianMs, keyMaxMs, filterMs, searchTextMs);
         listing = NotesListing();
         frame->Destroy();
         Pump();

@@ -35,7 +35,7 @@ private:
     const NoteListCtrl& m_list;
 };
 
-NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries)
+NoteListCtrl::NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteRows& entries)
     : wxDataViewCtrl(parent, id, wxDefaultPosition, wxSize(99, 99), wxDV_MULTIPLE | wxDV_VERT_RULES,
                      wxDefaultValidator, "listCtrl"),
       m_entries(entries),

@@ -25,7 +25,7 @@ class wxImageList;
 /// row's picture is named for screen readers by the note's state in words.
 class NoteListCtrl : public wxDataViewCtrl {
 public:
-    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteEntries& entries);
+    NoteListCtrl(wxWindow* parent, wxWindowID id, const NoteRows& entries);
     ~NoteListCtrl() override;
 
     long GetItemCount() const;
@@ -80,7 +80,7 @@ private:
     void OnItemContextMenu(wxDataViewEvent& event);
     void SendContextMenu(const wxPoint& place);
 
-    const NoteEntries& m_entries;
+    const NoteRows& m_entries;
     wxObjectDataPtr<Model> m_model;
     std::unique_ptr<wxImageList> m_pictures;
     /// The pictures as the title column draws them.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <unordered_set>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -25,6 +26,7 @@
 #include <wx/richtext/richtextprint.h>
 #include <wx/richtext/richtextxml.h>
 #include <wx/settings.h>
+#include <wx/srchctrl.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 #include <wx/statusbr.h>
@@ -58,6 +60,12 @@ const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
 constexpr int INFO_PANE_WIDTH = 200;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
+
+/// The least width of the status bar's field that counts the notes.
+constexpr int COUNT_FIELD_WIDTH = 75;
+
+/// How many places of the search's words the preview marks at most.
+constexpr std::size_t MAX_PREVIEW_MARKS = 1000;
 
 /// How many titles a question names before it only counts the rest.
 constexpr std::size_t TITLES_NAMED = 10;
@@ -222,14 +230,30 @@ wxString NotesManager::EnsureDir(const wxString& base, const wxString& name)
 void NotesManager::BuildControls()
 {
     m_statusBar = new wxStatusBar(this, ID_STATUS_BAR, wxST_SIZEGRIP | wxBORDER_NONE, "statusBar");
-    const int widths[] = {-1, 75};
+    const int widths[] = {-1, COUNT_FIELD_WIDTH};
     m_statusBar->SetFieldsCount(2, widths);
     SetStatusBar(m_statusBar);
 
     m_splitter = new NotesSplitter(this, ID_SPLITTER);
     m_splitter->SetMinimumPaneSize(0);
 
-    m_list = new NoteListCtrl(m_splitter, ID_NOTES_LIST, m_entries);
+    // The search field sits above the list, shown while a search is open.
+    auto* listPanel = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                  wxTAB_TRAVERSAL | wxBORDER_NONE, "listPanel");
+    auto* listColumn = new wxBoxSizer(wxVERTICAL);
+    listPanel->SetSizer(listColumn);
+    m_searchField = new wxSearchCtrl(listPanel, ID_SEARCH_FIELD, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, "searchField");
+    m_searchField->ShowCancelButton(true);
+    m_searchField->SetDescriptiveText(_("Search notes"));
+    SetAccessibleName(m_searchField, _("Search notes"));
+    m_searchField->Hide();
+    listColumn->Add(m_searchField, 0, wxEXPAND | wxALL, 2);
+    Bind(wxEVT_TEXT, &NotesManager::OnSearchText, this, ID_SEARCH_FIELD);
+    Bind(wxEVT_CHAR_HOOK, &NotesManager::OnCharHook, this);
+
+    m_list = new NoteListCtrl(listPanel, ID_NOTES_LIST, m_entries);
+    listColumn->Add(m_list, 1, wxEXPAND);
 
     auto* panel = new wxPanel(m_splitter, ID_PANEL, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
                               "panel");
@@ -256,7 +280,7 @@ void NotesManager::BuildControls()
     m_noteToolBar->Realize();
     row->Add(m_noteToolBar, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 4);
 
-    m_splitter->SplitHorizontally(m_list, panel, -150);
+    m_splitter->SplitHorizontally(listPanel, panel, -150);
 
     m_mainToolBar = CreateToolBar(wxTB_HORIZONTAL | wxTB_FLAT | wxTB_TEXT | wxTB_NODIVIDER | wxBORDER_THEME,
                                   ID_MAIN_TOOLBAR, "toolbar");
@@ -278,6 +302,7 @@ void NotesManager::BuildControls()
         {wxACCEL_CTRL, 'H', ID_SHOW_HIDE},   {wxACCEL_CTRL, 'R', ID_RESET_POSITION},
         {wxACCEL_CTRL, '1', ID_SORT_TITLE},  {wxACCEL_CTRL, '2', ID_SORT_CREATED},
         {wxACCEL_CTRL, '3', ID_SORT_MODIFIED},
+        {wxACCEL_NORMAL, WXK_F3, ID_SEARCH_NEXT}, {wxACCEL_SHIFT, WXK_F3, ID_SEARCH_PREVIOUS},
     };
     SetAcceleratorTable(wxAcceleratorTable(WXSIZEOF(keys), keys));
 
@@ -319,8 +344,7 @@ void NotesManager::AddMainTools()
         {0, nullptr, nullptr, nullptr, nullptr},
         {ID_REFRESH, "Refresh", "tools/refresh", "Refresh (F5)", "Refresh notes list"},
         {0, nullptr, nullptr, nullptr, nullptr},
-        {ID_SEARCH, "Search", "tools/search", "(To be Implemented)\nSearch notes (Ctrl+F)",
-         "(To be Implemented) Search notes"},
+        {ID_SEARCH, "Search", "tools/search", "Search notes (Ctrl+F)", "Search notes"},
         {0, nullptr, nullptr, nullptr, nullptr},
         {ID_DELETE, "Delete", "tools/delete", "Delete notes (Del)", "Delete selected notes"},
         {0, nullptr, nullptr, nullptr, nullptr},
@@ -333,7 +357,6 @@ void NotesManager::AddMainTools()
             m_mainToolBar->AddTool(t.id, wxGetTranslation(t.label), LoadSkinBitmap(t.picture, 24), wxNullBitmap,
                                    wxITEM_NORMAL, wxGetTranslation(t.shortHelp), wxGetTranslation(t.longHelp));
     }
-    m_mainToolBar->EnableTool(ID_SEARCH, false);
 
     m_printMenu = std::make_unique<wxMenu>();
     m_printMenu->Append(ID_PRINT, _("Print...\tCtrl+P"));
@@ -354,14 +377,21 @@ NoteEntry* NotesManager::EntryAt(long row) const
 {
     if (row < 0 || static_cast<size_t>(row) >= m_entries.size())
         return nullptr;
-    return m_entries[static_cast<size_t>(row)].get();
+    return m_entries[static_cast<size_t>(row)];
 }
 
 void NotesManager::RefreshList(const wxString& dir)
 {
     BusyScope busy(*this);
     const wxString path = dir.empty() ? m_notesDir : dir;
+    NotesListing listing = ReadNotesDirectory(ToPath(path));
+    ReportUnreadable(listing.unreadable);
+    SortEntries(listing.entries, m_sortColumn);
+    ShowMatchingRows(std::move(listing.entries));
+}
 
+void NotesManager::ShowMatchingRows(NoteEntries notes)
+{
     // The rows are rebuilt, but what the user chose stays with its notes: the
     // selection, the focused note and the first row in view are kept by file name.
     std::unordered_set<std::string> selected;
@@ -375,15 +405,15 @@ void NotesManager::RefreshList(const wxString& dir)
     const std::string top = topEntry ? topEntry->fileName : std::string();
 
     m_currentNote = -1;
-    NotesListing listing = ReadNotesDirectory(ToPath(path));
-    ReportUnreadable(listing.unreadable);
-    SortEntries(listing.entries, m_sortColumn);
     // The list asks for rows only by number, and only up to the count it was
-    // given: the rows are swapped together with their count.
-    m_entries = std::move(listing.entries);
+    // given: the rows are swapped together with their count. The entries the
+    // old rows point to live until the new rows are in place.
+    NoteEntries previous = std::exchange(m_notes, std::move(notes));
+    m_entries = MatchingEntries(m_notes, m_search);
     m_list->SetItemCount(static_cast<long>(m_entries.size()));
+    previous.clear();
     m_preview->DiscardEdits();
-    SetStatusText(wxString::Format(_("%d Notes"), static_cast<int>(m_entries.size())), 1);
+    ShowMatchCount();
     if (m_entries.empty()) {
         ShowEntry(nullptr);
         return;
@@ -414,6 +444,104 @@ void NotesManager::RefreshList(const wxString& dir)
     // After the focus, which would otherwise scroll to its own row.
     if (topRow > 0)
         m_list->ScrollToRow(topRow);
+}
+
+void NotesManager::ShowMatchCount()
+{
+    // In the field of the count of notes, which the tools' help (in the
+    // first field) never covers; it widens to the text.
+    const int total = static_cast<int>(m_notes.size());
+    const wxString count = m_search.IsEmpty() ? wxString::Format(_("%d Notes"), total)
+                                              : wxString::Format(_("%d of %d notes match"),
+                                                                 static_cast<int>(m_entries.size()), total);
+    const int widths[] = {-1, std::max(COUNT_FIELD_WIDTH, m_statusBar->GetTextExtent(count).x + 16)};
+    if (m_statusBar->GetStatusWidth(1) != widths[1])
+        m_statusBar->SetStatusWidths(2, widths);
+    SetStatusText(count, 1);
+    if (AccessibilityWanted())
+        SetAccessibleDescription(m_searchField, m_search.IsEmpty() ? wxString() : count);
+}
+
+void NotesManager::OpenSearch()
+{
+    if (!m_searchField->IsShown()) {
+        m_searchField->Show();
+        m_searchField->GetParent()->Layout();
+    }
+    m_searchField->SetFocus();
+    m_searchField->SelectAll();
+}
+
+void NotesManager::Search(const wxString& typed)
+{
+    OpenSearch();
+    m_searchField->ChangeValue(typed);
+    m_searchField->SetInsertionPointEnd();
+    wxCommandEvent changed(wxEVT_TEXT, ID_SEARCH_FIELD);
+    OnSearchText(changed);
+}
+
+void NotesManager::OnSearchText(wxCommandEvent&)
+{
+    NoteSearch search(m_searchField->GetValue().utf8_string());
+    if (search.Words() == m_search.Words())
+        return;
+    m_search = std::move(search);
+    // The notes as read are filtered again: typing never waits for the disk.
+    NoteEntries notes = std::move(m_notes);
+    ShowMatchingRows(std::move(notes));
+}
+
+void NotesManager::CloseSearch()
+{
+    m_searchField->ChangeValue(wxString());
+    wxCommandEvent changed(wxEVT_TEXT, ID_SEARCH_FIELD);
+    OnSearchText(changed);
+    m_list->SetFocus();
+    m_searchField->Hide();
+    m_searchField->GetParent()->Layout();
+}
+
+void NotesManager::OnCharHook(wxKeyEvent& event)
+{
+    const wxWindow* focus = FindFocus();
+    const bool inSearch = focus && (focus == m_searchField || focus->GetParent() == m_searchField);
+    if (!inSearch || event.GetModifiers() != wxMOD_NONE) {
+        event.Skip();
+        return;
+    }
+    switch (event.GetKeyCode()) {
+    case WXK_ESCAPE:
+        CloseSearch();
+        break;
+    case WXK_DELETE: {
+        // The key deletes notes from the list; in the field it deletes text
+        // as it does in any field: the selection, else the next character.
+        long from = 0, to = 0;
+        m_searchField->GetSelection(&from, &to);
+        if (from == to)
+            to = std::min(from + 1, m_searchField->GetLastPosition());
+        if (from < to)
+            m_searchField->Remove(from, to);
+        break;
+    }
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void NotesManager::GoToMatch(bool forward)
+{
+    if (m_search.IsEmpty() || m_entries.empty())
+        return;
+    // Every row shown matches: the next one is the next match.
+    const long focused = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    const long row = NextRow(focused, static_cast<long>(m_entries.size()), forward);
+    m_list->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    m_list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    m_list->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+    m_list->EnsureRowVisible(row);
 }
 
 void NotesManager::ReportUnreadable(const std::vector<std::string>& paths)
@@ -460,9 +588,10 @@ void NotesManager::SetInfoPage(const wxString& page)
     }
 }
 
-void NotesManager::ShowEntry(const NoteEntry* entry)
+void NotesManager::ShowEntry(const NoteEntry* entry, bool markMatches)
 {
     m_previewBodyUnreadable = false;
+    m_previewMarks.clear();
     if (!entry) {
         m_preview->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
         m_preview->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
@@ -484,6 +613,8 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
             m_previewBodyUnreadable = !LoadRichTextBody(m_preview->GetBuffer(), ToWx(entry->note.body));
             if (m_previewBodyUnreadable)
                 m_preview->SetValue(wxString());
+            else if (markMatches)
+                MarkMatches();
             m_preview->GetBuffer().Invalidate(wxRICHTEXT_ALL);
             m_preview->LayoutContent();
             SetInfoPage(InformationPage(*entry));
@@ -492,6 +623,48 @@ void NotesManager::ShowEntry(const NoteEntry* entry)
     m_preview->Refresh();
     m_preview->DiscardEdits();
     DescribePanes(entry);
+}
+
+void NotesManager::MarkMatches()
+{
+    if (m_search.IsEmpty())
+        return;
+    // The text by its positions in the buffer: each run of a paragraph where
+    // it stands, and a line break at each paragraph's end and at anything
+    // that is no text (a picture), so that no match runs across them.
+    wxRichTextBuffer& buffer = m_preview->GetBuffer();
+    buffer.UpdateRanges();
+    const long end = buffer.GetOwnRange().GetEnd();
+    if (end < 0)
+        return;
+    std::u32string text(static_cast<std::size_t>(end) + 1, U'\n');
+    for (wxRichTextObject* object : buffer.GetChildren()) {
+        const auto* paragraph = wxDynamicCast(object, wxRichTextParagraph);
+        if (!paragraph)
+            continue;
+        for (const wxRichTextObject* child : paragraph->GetChildren()) {
+            const auto* run = wxDynamicCast(child, wxRichTextPlainText);
+            if (!run)
+                continue;
+            std::size_t at = static_cast<std::size_t>(std::max(0L, run->GetRange().GetStart()));
+            for (wxUniChar c : run->GetText()) {
+                if (at < text.size())
+                    text[at++] = static_cast<char32_t>(c.GetValue());
+            }
+        }
+    }
+    // On the preview's copy alone, without undo; the note is never written from it.
+    wxRichTextAttr mark;
+    mark.SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    mark.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    m_previewMarks = m_search.Find(text);
+    // A word found all over a long note: the first places are marked, and
+    // typing stays quick.
+    if (m_previewMarks.size() > MAX_PREVIEW_MARKS)
+        m_previewMarks.resize(MAX_PREVIEW_MARKS);
+    for (const TextSpan& span : m_previewMarks)
+        buffer.SetStyle(wxRichTextRange(static_cast<long>(span.start), static_cast<long>(span.end) - 1), mark,
+                        wxRICHTEXT_SETSTYLE_CHARACTERS_ONLY);
 }
 
 void NotesManager::DescribePanes(const NoteEntry* entry)
@@ -516,8 +689,9 @@ void NotesManager::OnListItemFocused(wxListEvent& event)
     // body as the preview holds it; if that fails too, the preview stays put.
     if (previous >= 0 && m_preview->IsModified()) {
         if (NoteEntry* entry = EntryAt(previous)) {
-            // A body the preview could not read is written back exactly as stored.
-            if (!m_previewBodyUnreadable) {
+            // A body the preview could not read is written back exactly as
+            // stored; so is one it shows with the search's marks.
+            if (!m_previewBodyUnreadable && m_previewMarks.empty()) {
                 wxString xml;
                 if (!m_preview->GetBuffer().IsEmpty()) {
                     wxRichTextXMLHandler handler;
@@ -557,18 +731,19 @@ void NotesManager::SortBy(int column)
     const NoteEntry* focused = EntryAt(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
     const NoteEntry* current = EntryAt(m_currentNote);
 
-    SortEntries(m_entries, column);
+    SortEntries(m_notes, column);
+    m_entries = MatchingEntries(m_notes, m_search);
     m_list->SetItemCount(static_cast<long>(m_entries.size()));
 
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        const NoteEntry* e = m_entries[i].get();
+        const NoteEntry* e = m_entries[i];
         if (e == current)
             m_currentNote = static_cast<long>(i);
         if (selected.count(e))
             m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
     for (size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].get() == focused) {
+        if (m_entries[i] == focused) {
             m_list->SetItemState(static_cast<long>(i), wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
             m_list->EnsureRowVisible(static_cast<long>(i));
         }
@@ -625,6 +800,11 @@ void NotesManager::OnCommand(wxCommandEvent& event)
         RefreshList(wxString());
         break;
     case ID_SEARCH:
+        OpenSearch();
+        break;
+    case ID_SEARCH_NEXT:
+    case ID_SEARCH_PREVIOUS:
+        GoToMatch(event.GetId() == ID_SEARCH_NEXT);
         break;
     case ID_DELETE:
         DeleteNotes();
@@ -889,13 +1069,15 @@ void NotesManager::DeleteNotes()
 std::vector<const NoteEntry*> NotesManager::NotesToTransfer(const wxString& question, const wxString& caption)
 {
     std::vector<const NoteEntry*> notes;
-    long state = wxLIST_STATE_SELECTED;
     if (m_list->GetSelectedItemCount() < 1) {
-        if (!AskYesNo(question, caption, wxYES_NO | wxICON_QUESTION))
-            return notes;
-        state = wxLIST_STATE_DONTCARE;
+        // The question asks about all notes: those a search leaves out of the list too.
+        if (AskYesNo(question, caption, wxYES_NO | wxICON_QUESTION)) {
+            for (const auto& entry : m_notes)
+                notes.push_back(entry.get());
+        }
+        return notes;
     }
-    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, state)) != -1;) {
+    for (long row = -1; (row = m_list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;) {
         if (const NoteEntry* entry = EntryAt(row))
             notes.push_back(entry);
     }
@@ -1038,7 +1220,14 @@ void NotesManager::PrintNote()
     wxRichTextPrinting& printing = Printing();
     printing.SetHeaderText(ToWx(entry->note.title), wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_CENTRE);
     printing.SetFooterText("@PAGENUM@ / @PAGESCNT@", wxRICHTEXT_PAGE_ALL, wxRICHTEXT_PAGE_CENTRE);
-    if (!printing.PreviewBuffer(m_preview->GetBuffer()))
+    // The search's marks are the preview's, not the note's: the page has none.
+    const bool marked = !m_previewMarks.empty();
+    if (marked)
+        ShowEntry(entry, false);
+    const bool previewed = printing.PreviewBuffer(m_preview->GetBuffer());
+    if (marked)
+        ShowEntry(entry);
+    if (!previewed)
         return;
     // The library adds " Preview" to the window's title; the window carries the printing's name alone.
     for (wxWindow* child : GetChildren()) {

@@ -10,6 +10,7 @@
 #include <wx/timer.h>
 
 #include "manager/core/note_list.h"
+#include "manager/core/note_search.h"
 #include "manager/note_list_ctrl.h"
 
 class DirectoryWatch;
@@ -18,6 +19,7 @@ class wxHtmlWindow;
 class wxMenu;
 class wxRichTextCtrl;
 class wxRichTextPrinting;
+class wxSearchCtrl;
 class wxSplitterWindow;
 class wxStatusBar;
 class wxToolBar;
@@ -32,6 +34,7 @@ enum ManagerId {
     ID_PANEL = 10006,
     ID_INFO_PANE = 10007,
     ID_NOTE_TOOLBAR = 10008,
+    ID_SEARCH_FIELD = 10020,
 
     ID_EXIT = 20000,
     ID_BACKUP = 20101,
@@ -49,6 +52,8 @@ enum ManagerId {
     ID_SORT_TITLE = 20301,
     ID_SORT_CREATED = 20302,
     ID_SORT_MODIFIED = 20303,
+    ID_SEARCH_NEXT = 20131,
+    ID_SEARCH_PREVIOUS = 20132,
 };
 
 class NotesManager : public wxFrame {
@@ -90,9 +95,25 @@ public:
     /// Orders the list by the column (NoteColumn); the selection and the
     /// focus stay with their notes.
     void SortBy(int column);
+    /// Shows the search field at the top of the list, with the keyboard in it.
+    void OpenSearch();
+    /// Shows only the notes that match typed, as typing it into the search
+    /// field does (OpenSearch first).
+    void Search(const wxString& typed);
+    /// Empties and hides the search field; every note shows again and the
+    /// list takes the keyboard.
+    void CloseSearch();
+    /// Moves the focus and the selection to the next (else the previous) row
+    /// that matches the search, round from the end; nothing without a search.
+    void GoToMatch(bool forward);
 
     const wxString& GetNotesDir() const { return m_notesDir; }
     NoteListCtrl* GetList() const { return m_list; }
+    wxSearchCtrl* GetSearchField() const { return m_searchField; }
+    /// The words the rows are matched against (empty: every note shows).
+    const NoteSearch& GetSearch() const { return m_search; }
+    /// Where the preview marks matches, in its positions.
+    const std::vector<TextSpan>& GetPreviewMarks() const { return m_previewMarks; }
     wxRichTextCtrl* GetPreview() const { return m_preview; }
     wxHtmlWindow* GetInfoPane() const { return m_infoPane; }
     wxToolBar* GetMainToolBar() const { return m_mainToolBar; }
@@ -116,7 +137,19 @@ private:
     void AddNoteTools();
     /// Reports the files not reported before in this run.
     void ReportUnreadable(const std::vector<std::string>& paths);
-    void ShowEntry(const NoteEntry* entry);
+    /// Shows the entry in the preview and the information pane, its matches
+    /// of the search marked unless markMatches is false.
+    void ShowEntry(const NoteEntry* entry, bool markMatches = true);
+    /// Marks where the search's words stand in the preview's copy of the note.
+    void MarkMatches();
+    /// Shows the notes that match the search as the list's rows, keeping the
+    /// selection, the focused note and the first row in view by file name
+    /// where they are still shown (else the first row takes the focus).
+    void ShowMatchingRows(NoteEntries notes);
+    /// Says how many notes match, in the status bar and to assistive technology.
+    void ShowMatchCount();
+    void OnSearchText(wxCommandEvent& event);
+    void OnCharHook(wxKeyEvent& event);
     /// Tells assistive technology what the preview and the information pane show.
     void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
@@ -130,7 +163,8 @@ private:
     void RequestReload();
     bool AskYesNo(const wxString& text, const wxString& caption, long style);
     /// The selected rows' entries, in list order; with none selected, every
-    /// row's after a Yes to question. Empty when the answer is not Yes.
+    /// note's after a Yes to question, also those a search leaves out of the
+    /// list. Empty when the answer is not Yes.
     std::vector<const NoteEntry*> NotesToTransfer(const wxString& question, const wxString& caption);
     /// Asks for the folder to write into; empty when the user cancels or the
     /// choice is not a folder that can be entered (then reported).
@@ -152,12 +186,15 @@ private:
 
     wxStatusBar* m_statusBar = nullptr;
     wxSplitterWindow* m_splitter = nullptr;
+    wxSearchCtrl* m_searchField = nullptr;
     NoteListCtrl* m_list = nullptr;
     wxHtmlWindow* m_infoPane = nullptr;
     wxRichTextCtrl* m_preview = nullptr;
     /// The focused note's stored body could not be read: the preview shows
     /// nothing, and a pending write keeps the stored body as it is.
     bool m_previewBodyUnreadable = false;
+    /// Where the preview's copy of the note carries the search's marks.
+    std::vector<TextSpan> m_previewMarks;
     wxToolBar* m_noteToolBar = nullptr;
     wxToolBar* m_mainToolBar = nullptr;
     std::unique_ptr<wxMenu> m_printMenu;
@@ -182,8 +219,11 @@ private:
     /// Follows the notes directory; m_followTimer gathers its changes into one refresh.
     std::unique_ptr<DirectoryWatch> m_notesWatch;
     wxTimer m_followTimer;
-    /// The rows of the list, in display order; they own their entries.
-    NoteEntries m_entries;
+    /// Every note listed, in display order.
+    NoteEntries m_notes;
+    /// The rows of the list: the notes of m_notes that match m_search, in its order.
+    NoteRows m_entries;
+    NoteSearch m_search;
     /// Kept for the whole run, so a page setup holds for every later print.
     std::unique_ptr<wxRichTextPrinting> m_printing;
 

@@ -1,5 +1,6 @@
 // The Manager's notes without a window: reading the notes directory into entries, their order, pictures and header edits.
 #include "manager/core/note_list.h"
+#include "manager/core/note_search.h"
 
 #include <algorithm>
 #include <ctime>
@@ -87,6 +88,8 @@ NoteReadResult ReadNoteEntry(const std::string& dir, const std::string& name, st
     read->directory = dir;
     read->fileName = name;
     const NoteReadResult result = ReadNoteFile(read->Path(), read->note, &read->identity);
+    if (result == NoteReadResult::Ok)
+        read->searchText = NoteSearchText(read->note);
     entry = result == NoteReadResult::Ok ? std::move(read) : nullptr;
     return result;
 }

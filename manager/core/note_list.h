@@ -18,6 +18,8 @@ struct NoteEntry {
     NoteFile note;
     /// The file as it was read for the list, or as the Manager last wrote it.
     FileIdentity identity;
+    /// Title and body as a search reads them (NoteSearchText), made when the file is read.
+    std::string searchText;
 
     std::string Path() const { return directory + "/" + fileName; }
     /// Whether the file is a conflict copy a sync engine made (IsEngineConflictCopy).
@@ -25,6 +27,8 @@ struct NoteEntry {
 };
 
 using NoteEntries = std::vector<std::unique_ptr<NoteEntry>>;
+/// Entries as rows of a list, in its order; the entries live elsewhere.
+using NoteRows = std::vector<NoteEntry*>;
 
 /// The picture of a list row, as an index into the list's picture list.
 enum class EntryPicture {

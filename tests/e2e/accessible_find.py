@@ -2,12 +2,12 @@
 """Finds one object of a running application the way a screen reader does
 (AT-SPI) and prints where it is on the screen: "x y width height".
 
-usage: accessible_find.py APP_PID TIMEOUT_SECONDS ROLE NAME [STATE...]
+usage: accessible_find.py APP_PID TIMEOUT_SECONDS ROLE NAME [STATE...] [description=TEXT]
 Waits until the application of process APP_PID holds an object of role ROLE
 (as getRoleName() gives it, e.g. "table cell", "push button", "frame") named
 NAME (any name for "*") that has every STATE (pyatspi's state names in lower case without
-"STATE_": showing, selected, active...). Exits 1, saying what it last saw of
-such objects, when none appears in time."""
+"STATE_": showing, selected, active...), and the description TEXT when one is
+given. Exits 1, saying what it last saw of such objects, when none appears in time."""
 import sys
 import time
 
@@ -26,6 +26,13 @@ def find(accessible, role, name, found):
             find(child, role, name, found)
 
 
+def description(accessible):
+    try:
+        return accessible.description or ""
+    except Exception:
+        return None
+
+
 def state_names(accessible):
     try:
         return {pyatspi.stateToString(s) for s in accessible.getState().getStates()}
@@ -35,7 +42,8 @@ def state_names(accessible):
 
 def main():
     pid, timeout, role, name = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
-    wanted = {s.replace("_", " ") for s in sys.argv[5:]}
+    described = [a[len("description="):] for a in sys.argv[5:] if a.startswith("description=")]
+    wanted = {s.replace("_", " ") for s in sys.argv[5:] if not s.startswith("description=")}
     deadline = time.monotonic() + timeout
     seen = "no application of process %d" % pid
     while True:
@@ -49,10 +57,10 @@ def main():
                 continue
             found = []
             find(app, role, name, found)
-            seen = "%d object(s) %s|%s, states %s" % (len(found), role, name,
-                                                     [sorted(state_names(a)) for a in found])
+            seen = "%d object(s) %s|%s, states %s, descriptions %s" % (
+                len(found), role, name, [sorted(state_names(a)) for a in found], [description(a) for a in found])
             for accessible in found:
-                if wanted <= state_names(accessible):
+                if wanted <= state_names(accessible) and all(description(accessible) == d for d in described):
                     e = accessible.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                     print("%d %d %d %d" % (e.x, e.y, e.width, e.height))
                     return 0

@@ -352,6 +352,30 @@ TEST_F(ManagerProcessTest, ScreenReadersHearThePanesWhereTheFocusLandsAndARowsSt
     EXPECT_LT(picture->x, title->x);
 }
 
+// A screen reader finds the search field Ctrl+F opens by its name, and how
+// many notes match in the field's description.
+TEST_F(ManagerProcessTest, ScreenReadersFindTheSearchFieldAndTheCountOfMatches)
+{
+    WriteNote("20260101090000", "Garden plan", 1000, 820);
+    WriteNote("20260101090001", "Shopping", 1000, 820);
+    WriteNote("20260101090002", "Plan of the week", 1000, 820, NOTE_FLAG_HIDDEN);
+    m_managerPid = Start(MANAGER);
+    ASSERT_TRUE(WaitFor([&] { return Windows(m_managerPid, "Vellumo Manager").size() == 1; }));
+    m_manager = Windows(m_managerPid, "Vellumo Manager")[0];
+    FocusRow("Shopping");
+
+    Capture("xdotool key --clearmodifiers ctrl+f");
+    ASSERT_TRUE(Find("text", "Search notes", {"focused"}));
+    Capture("xdotool type --delay 50 PLAN");
+    EXPECT_TRUE(Find("text", "Search notes", {"focused", "description=2 of 3 notes match"}));
+    EXPECT_TRUE(Find("table cell", "Plan of the week"));
+
+    // Escape: the keyboard back in the list, which shows every note again.
+    Capture("xdotool key --clearmodifiers Escape");
+    EXPECT_TRUE(Find("table", "*", {"focused"}));
+    EXPECT_TRUE(Find("table cell", "Shopping"));
+}
+
 // Under a Wayland session GTK would talk Wayland, where windows cannot be
 // placed, kept above others or given a notification-area icon: both programs
 // open the X display instead, unless the user chose a backend.

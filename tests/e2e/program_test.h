@@ -79,8 +79,8 @@ private:
 /// Where an object of the accessibility tree (AT-SPI, through the session bus
 /// at busAddress) of process pid is on the screen, found as a screen reader
 /// finds it, by role and name (tests/e2e/accessible_find.py), once it is there
-/// with every one of the states ("showing", "selected"...); nothing when it is
-/// not within timeout.
+/// with every one of the states ("showing", "selected"...) and, for a state
+/// "description=TEXT", that description; nothing when it is not within timeout.
 std::optional<Geometry> AccessiblePlace(const std::string& busAddress, pid_t pid, const std::string& role,
                                         const std::string& name, const std::vector<std::string>& states = {},
                                         std::chrono::seconds timeout = std::chrono::seconds(30));
