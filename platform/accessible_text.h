@@ -3,6 +3,7 @@
 
 #include <wx/string.h>
 
+class wxStaticBox;
 class wxWindow;
 
 /// True when the toolkit hands its windows to assistive technology: then the
@@ -14,3 +15,14 @@ void SetAccessibleName(wxWindow* window, const wxString& name);
 
 /// Tells what a window shows that it paints itself, such as a note's text.
 void SetAccessibleDescription(wxWindow* window, const wxString& text);
+
+/// A group box (for a wxStaticBoxSizer) whose title is read as the group's
+/// name only. The toolkit would also take it as the label of the next
+/// control of its parent, which is outside the box: a check box below the
+/// group would be read by the group's title instead of its own text.
+wxStaticBox* NewGroupBox(wxWindow* parent, const wxString& title);
+
+/// Names the part of a window that takes the keyboard focus and tells its
+/// text there: in a window that scrolls what it paints, the focus lands on
+/// the inner area, and a screen reader reads that, not the frame around it.
+void DescribeFocusArea(wxWindow* window, const wxString& name, const wxString& text);
