@@ -523,12 +523,14 @@ TEST_F(VellumoProcessTest, ScreenReadersHearTheStyleOfTheSelectionOnTheFormatIte
     Capture("xdotool type --delay 20 'words'");
     Capture("xdotool key --delay 50 ctrl+a ctrl+b shift+F10");
     ASSERT_TRUE(WaitFor([&] { return !PopupMenus(pid).empty(); }));
-    const AccessibleNamesResult menu = AccessibleNames(bus.Address(), pid, "*", {"^check menu item\\|Bold\\|.*\\bchecked\\b"});
+    const AccessibleNamesResult menu =
+        AccessibleNames(bus.Address(), pid, "*", {"^check menu item\\|Bold\\|.*\\bchecked\\b"});
     EXPECT_TRUE(menu.found) << menu.text;
     for (const char* plain : {"Italic", "Underline"}) {
         const std::string item = std::string("check menu item|") + plain + "|";
         const std::vector<std::string> lines = Lines(menu.text);
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(item, 0) == 0; });
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(item, 0) == 0; });
         ASSERT_NE(line, lines.end()) << plain << "\n" << menu.text;
         EXPECT_FALSE(Contains(*line, "checked")) << *line;
     }
@@ -555,8 +557,9 @@ TEST_F(VellumoProcessTest, ScreenReadersHearThePropertiesDialogsControlsByTheirN
 
     const AccessibleNamesResult names =
         AccessibleNames(bus.Address(), pid, "Note Properties",
-                        {"^check box\\|Buttons visible when note is not focused\\|", "^check box\\|Keep transparency on focus\\|",
-                         "^check box\\|Custom title color\\|", "^text\\|Date\\|"});
+                        {"^check box\\|Buttons visible when note is not focused\\|",
+                         "^check box\\|Keep transparency on focus\\|", "^check box\\|Custom title color\\|",
+                         "^text\\|Date\\|"});
     EXPECT_TRUE(names.found) << names.text;
     for (const char* wrong : {"check box|User's Note Templates|", "check box||"})
         EXPECT_FALSE(Contains(names.text, wrong)) << wrong << "\n" << names.text;

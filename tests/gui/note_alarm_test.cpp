@@ -62,7 +62,8 @@ public:
     {
         m_address = "unix:path=" + m_dir.File("bus");
         WriteFile("bus.conf", "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
-                              "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
+                              "<auth>EXTERNAL</auth><policy context=\"default\">"
+                              "<allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
                               "<allow own=\"*\"/></policy></busconfig>\n");
         m_bus = process::Spawn({"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + m_dir.File("bus.conf"),
                                 "--address=" + m_address});

@@ -468,7 +468,8 @@ TEST_F(NotePropertiesTest, DateCalendarWorksFromTheKeyboardAndTheFieldShowsTheWh
 
     ASSERT_TRUE(dropDown());
     sim.Char(WXK_RIGHT);
-    ASSERT_TRUE(PumpUntil([&] { return dlg->m_alarmDate->GetValue().IsSameDate(wxDateTime(30, wxDateTime::Dec, 2026)); }));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return dlg->m_alarmDate->GetValue().IsSameDate(wxDateTime(30, wxDateTime::Dec, 2026)); }));
     sim.Char(WXK_ESCAPE);
     EXPECT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }));
     EXPECT_TRUE(dlg->m_alarmDate->GetValue().IsSameDate(wxDateTime(29, wxDateTime::Dec, 2026)));
