@@ -4,9 +4,19 @@
 #include <cstdlib>
 
 #include <gtk/gtk.h>
+#include <wx/statbox.h>
 #include <wx/window.h>
 
 namespace {
+
+/// A static box whose title is the mnemonic label of no control.
+class GroupBox : public wxStaticBox {
+public:
+    GroupBox(wxWindow* parent, const wxString& title) : wxStaticBox(parent, wxID_ANY, title) {}
+
+protected:
+    bool GTKWidgetNeedsMnemonic() const override { return false; }
+};
 
 AtkObject* AccessibleOf(wxWindow* window)
 {
@@ -27,6 +37,11 @@ void SetAccessibleName(wxWindow* window, const wxString& name)
 {
     if (AtkObject* accessible = AccessibleOf(window))
         atk_object_set_name(accessible, name.utf8_str());
+}
+
+wxStaticBox* NewGroupBox(wxWindow* parent, const wxString& title)
+{
+    return new GroupBox(parent, title);
 }
 
 void SetAccessibleDescription(wxWindow* window, const wxString& text)

@@ -3,6 +3,7 @@
 
 #include <wx/string.h>
 
+class wxStaticBox;
 class wxWindow;
 
 /// True when the toolkit hands its windows to assistive technology: then the
@@ -21,3 +22,10 @@ void SetAccessibleDescription(wxWindow* window, const wxString& text);
 /// focus in an area inside its scroll pane, not on the pane that
 /// SetAccessibleName and SetAccessibleDescription reach.
 void DescribeFocusTarget(wxWindow* window, const wxString& name, const wxString& text);
+
+/// A group box (for a wxStaticBoxSizer) whose title is read as the group's
+/// name only. The toolkit would also take it as the label of the next
+/// control of its parent, which is outside the box: a check box below the
+/// group would be read by the group's title instead of its own text.
+wxStaticBox* NewGroupBox(wxWindow* parent, const wxString& title);
+

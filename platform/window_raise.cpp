@@ -116,6 +116,12 @@ void ActivateWhenMapped(wxWindow* window)
     g_signal_connect(widget, "map-event", G_CALLBACK(OnMappedActivate), nullptr);
 }
 
+void SetUrgencyHint(wxWindow* window, bool urgent)
+{
+    if (GtkWidget* widget = window->GetHandle(); widget && GTK_IS_WINDOW(widget))
+        gtk_window_set_urgency_hint(GTK_WINDOW(widget), urgent);
+}
+
 bool IsInputStillCurrent(wxWindow* window, long time)
 {
     GtkWidget* widget = window->GetHandle();

@@ -23,6 +23,10 @@ bool IsInputStillCurrent(wxWindow* window, long time);
 /// the time of the user's last click or key in this program.
 void ActivateAfterDialog(wxWindow* window);
 
+/// Sets or clears the window's urgency hint: the window manager and the
+/// panel's task list mark the window as wanting the user's attention.
+void SetUrgencyHint(wxWindow* window, bool urgent);
+
 /// Asks the window manager to show the window on every workspace (sticky),
 /// from the window's next mapping on.
 void ShowOnAllWorkspaces(wxWindow* window);

@@ -14,7 +14,7 @@ test_packages=(
     clang libclang-rt-14-dev
     libxtst-dev xvfb openbox trayer x11-utils x11-xserver-utils xauth xdotool imagemagick weston
     dpkg-dev file lintian appstream desktop-file-utils librsvg2-bin ccache
-    dbus at-spi2-core python3-pyatspi python3-gi procps gdb
+    dbus at-spi2-core python3-pyatspi python3-gi procps gdb dunst
     syncthing
 )
 

@@ -117,6 +117,22 @@ std::optional<Geometry> AccessiblePlace(const std::string& busAddress, pid_t pid
     return g;
 }
 
+AccessibleNamesResult AccessibleNames(const std::string& busAddress, pid_t pid, const std::string& window,
+                                      const std::vector<std::string>& patterns, std::chrono::seconds timeout)
+{
+    std::string command = "DBUS_SESSION_BUS_ADDRESS='" + busAddress + "' /usr/bin/python3 " VELLUMO_SOURCE_DIR
+                          "/tests/e2e/accessible_names.py " + std::to_string(pid) + " " +
+                          std::to_string(timeout.count()) + " '" + window + "'";
+    for (const std::string& pattern : patterns)
+        command += " '" + pattern + "'";
+    AccessibleNamesResult result;
+    result.text = Capture(command + " 2>&1; echo \"exit=$?\"");
+    const std::string success = "exit=0\n";
+    result.found = result.text.size() >= success.size() &&
+                   result.text.compare(result.text.size() - success.size(), success.size(), success) == 0;
+    return result;
+}
+
 std::string AccessibleTree(const std::string& program, const std::string& appName,
                            const std::vector<std::string>& names)
 {

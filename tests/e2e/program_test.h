@@ -85,6 +85,21 @@ std::optional<Geometry> AccessiblePlace(const std::string& busAddress, pid_t pid
                                         const std::string& name, const std::vector<std::string>& states = {},
                                         std::chrono::seconds timeout = std::chrono::seconds(30));
 
+/// What a screen reader says for each object of the window named window (every
+/// window for "*") of process pid, through the session bus at busAddress
+/// (tests/e2e/accessible_names.py): "role|label|description|states" per line,
+/// the label being what the object is read as (the objects it is labelled by,
+/// or its own name). found is true once a line matches each of the patterns
+/// (regular expressions) within timeout; text then holds the lines, otherwise
+/// what was last seen and what is missing.
+struct AccessibleNamesResult {
+    bool found = false;
+    std::string text;
+};
+AccessibleNamesResult AccessibleNames(const std::string& busAddress, pid_t pid, const std::string& window,
+                                      const std::vector<std::string>& patterns,
+                                      std::chrono::seconds timeout = std::chrono::seconds(30));
+
 /// Starts program on a private session bus, with the accessibility bus it
 /// asks for, and returns its accessibility tree as a screen reader reads it
 /// (tests/e2e/accessible_tree.py: "role|name|description" per line) once it

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include <langinfo.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -431,13 +432,17 @@ TEST_F(VellumoProcessTest, AlarmSetInThePropertiesDialogOutlivesARestart)
 {
     WriteConfig();
     WriteNote("20260101090000", "Alarmed", 300, 200, 200, 150);
-    // The date as the dialog's date field reads it: the locale's short date.
+    // The date as the dialog's date field reads it: the locale's short date,
+    // with the year in full.
     std::setlocale(LC_TIME, "");
     const std::time_t tomorrow = std::time(nullptr) + 24 * 3600;
     std::tm local{};
     localtime_r(&tomorrow, &local);
+    std::string format = nl_langinfo(D_FMT);
+    if (const auto year = format.find("%y"); year != std::string::npos)
+        format.replace(year, 2, "%Y");
     char date[64];
-    std::strftime(date, sizeof date, "%x", &local);
+    std::strftime(date, sizeof date, format.c_str(), &local);
     std::setlocale(LC_TIME, "C");
 
     // Read as a screen reader reads it: each key goes in once the control
@@ -772,6 +777,73 @@ TEST_F(VellumoProcessTest, ScreenReadersReadAndFollowTheTextBeingEdited)
     EXPECT_EQ(read["line@14"], "second words here");
     EXPECT_EQ(read["word@20"], "words ");
     EXPECT_EQ(read["wordstring@20"], "words");
+}
+
+// The formatting items of the note menu say the style of the selection: a
+// screen reader hears "checked" on Bold once the text is bold.
+TEST_F(VellumoProcessTest, ScreenReadersHearTheStyleOfTheSelectionOnTheFormatItems)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Styled", 300, 200, 200, 150);
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    const pid_t pid =
+        Launch({"/usr/bin/env", "-u", "NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), VELLUMO});
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Styled").size() == 1; }));
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Styled")[0]));
+    Capture("xdotool type --delay 20 'words'");
+    Capture("xdotool key --delay 50 ctrl+a ctrl+b shift+F10");
+    ASSERT_TRUE(WaitFor([&] { return !PopupMenus(pid).empty(); }));
+    const AccessibleNamesResult menu =
+        AccessibleNames(bus.Address(), pid, "*", {"^check menu item\\|Bold\\|.*\\bchecked\\b"});
+    EXPECT_TRUE(menu.found) << menu.text;
+    for (const char* plain : {"Italic", "Underline"}) {
+        const std::string item = std::string("check menu item|") + plain + "|";
+        const std::vector<std::string> lines = Lines(menu.text);
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(item, 0) == 0; });
+        ASSERT_NE(line, lines.end()) << plain << "\n" << menu.text;
+        EXPECT_FALSE(Contains(*line, "checked")) << *line;
+    }
+    Capture("xdotool key Escape");
+}
+
+// The properties dialog read by a screen reader: each control by its own
+// name, and the Info page by its text when the keyboard lands there.
+TEST_F(VellumoProcessTest, ScreenReadersHearThePropertiesDialogsControlsByTheirNames)
+{
+    WriteConfig();
+    WriteNote("20260101090000", "Named", 300, 200, 200, 150);
+    SessionBus bus;
+    ASSERT_FALSE(bus.Address().empty()) << "no session bus";
+    const pid_t pid =
+        Launch({"/usr/bin/env", "-u", "NO_AT_BRIDGE", "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), VELLUMO});
+    ASSERT_TRUE(WaitFor([&] { return Windows(pid, "Named").size() == 1; }));
+    Capture("xdotool mousemove 400 300 click 1");
+    ASSERT_TRUE(BecomesActive(Windows(pid, "Named")[0]));
+    Capture("xdotool key alt+p");
+    std::vector<std::string> dialog;
+    ASSERT_TRUE(WaitFor([&] { return !(dialog = Windows(pid, "Note Properties")).empty(); }));
+    ASSERT_TRUE(BecomesActive(dialog[0]));
+
+    const AccessibleNamesResult names =
+        AccessibleNames(bus.Address(), pid, "Note Properties",
+                        {"^check box\\|Buttons visible when note is not focused\\|",
+                         "^check box\\|Keep transparency on focus\\|", "^check box\\|Custom title color\\|",
+                         "^text\\|Date\\|"});
+    EXPECT_TRUE(names.found) << names.text;
+    for (const char* wrong : {"check box|User's Note Templates|", "check box||"})
+        EXPECT_FALSE(Contains(names.text, wrong)) << wrong << "\n" << names.text;
+
+    // To the Info page and into it: its text is read where the keyboard is.
+    ASSERT_TRUE(AccessiblePlace(bus.Address(), pid, "push button", "Note", {"focused"}));
+    Capture("xdotool key --delay 100 ctrl+Next");
+    const AccessibleNamesResult info =
+        AccessibleNames(bus.Address(), pid, "Note Properties", {"^[^|]+\\|Info\\|Created:.*\\bfocused\\b"});
+    EXPECT_TRUE(info.found) << info.text;
+    Capture("xdotool key Escape");
+    EXPECT_TRUE(WaitFor([&] { return Windows(pid, "Note Properties").empty(); }));
 }
 
 // Panels that host StatusNotifierItems rather than tray icons (a watcher of

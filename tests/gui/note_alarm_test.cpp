@@ -1,16 +1,24 @@
-// Alarms in the note program: a due note comes forward and rings, repeats move on, and gone notes stay silent.
+// Alarms in the note program: a due note comes forward, rings and is announced on the desktop, repeats move on,
+// and gone notes stay silent.
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <vector>
 
+#include <gtk/gtk.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
 #include "platform/alarm_sound.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scoped_env.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/temp_dir.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -42,6 +50,87 @@ bool SameBitmap(const wxBitmap& a, const wxBitmap& b)
     if (!SameBitmap(note->m_menuButton->GetBitmapPressed(), LoadSkinBitmap("note_menu_h" + suffix)))
         return ::testing::AssertionFailure() << "pressed image is not note_menu_h" << suffix;
     return ::testing::AssertionSuccess();
+}
+
+/// A session bus of the test's own that starts nothing by itself, with a
+/// real notification server on it (dunst) unless told otherwise. The server
+/// reads the text as markup, records each notification it shows as
+/// "summary|body|urgency", and takes a left click on one as its default action.
+class NotificationBus {
+public:
+    explicit NotificationBus(bool withServer)
+    {
+        m_address = "unix:path=" + m_dir.File("bus");
+        WriteFile("bus.conf", "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                              "<auth>EXTERNAL</auth><policy context=\"default\">"
+                              "<allow send_destination=\"*\"/><allow eavesdrop=\"true\"/>"
+                              "<allow own=\"*\"/></policy></busconfig>\n");
+        m_bus = process::Spawn({"/usr/bin/dbus-daemon", "--nofork", "--config-file=" + m_dir.File("bus.conf"),
+                                "--address=" + m_address});
+        m_ready = m_bus > 0 && process::WaitFor([&] { return std::filesystem::exists(m_dir.File("bus")); });
+        if (!m_ready || !withServer)
+            return;
+        WriteFile("record.sh", "#!/bin/sh\nprintf '%s|%s|%s\\n' \"$2\" \"$3\" \"$5\" >> " + m_dir.File("shown") + "\n");
+        std::filesystem::permissions(m_dir.File("record.sh"), std::filesystem::perms::owner_all);
+        WriteFile("dunstrc", "[global]\nmarkup = full\nmouse_left_click = do_action, close_current\n"
+                             "[record]\nsummary = \"*\"\nscript = " + m_dir.File("record.sh") + "\n");
+        process::ChildEnvironment env;
+        env.Set("DBUS_SESSION_BUS_ADDRESS", m_address);
+        m_server = process::SpawnLogged({"/usr/bin/dunst", "-config", m_dir.File("dunstrc")}, env,
+                                        m_dir.File("dunst.log"));
+        m_ready = m_server > 0 && process::WaitFor([&] {
+            return process::Contains(process::Capture("dbus-send --bus=" + m_address +
+                                                      " --print-reply --dest=org.freedesktop.DBus / "
+                                                      "org.freedesktop.DBus.NameHasOwner "
+                                                      "string:org.freedesktop.Notifications 2>/dev/null"),
+                                     "true");
+        });
+    }
+    ~NotificationBus()
+    {
+        if (m_server > 0)
+            process::Kill(m_server);
+        if (m_bus > 0)
+            process::Kill(m_bus);
+    }
+    NotificationBus(const NotificationBus&) = delete;
+    NotificationBus& operator=(const NotificationBus&) = delete;
+
+    bool Ready() const { return m_ready; }
+    const std::string& Address() const { return m_address; }
+    /// The notifications the server has shown, oldest first.
+    std::vector<std::string> Shown() const
+    {
+        std::ifstream in(m_dir.File("shown"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    /// The server's window while it shows a notification; empty otherwise.
+    std::string Window() const
+    {
+        const std::vector<std::string> windows =
+            process::Lines(process::Capture("xdotool search --onlyvisible --class Dunst 2>/dev/null"));
+        return windows.empty() ? std::string() : windows.front();
+    }
+
+private:
+    void WriteFile(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(m_dir.File(name)) << text;
+    }
+
+    TempDir m_dir;
+    std::string m_address;
+    pid_t m_bus = -1;
+    pid_t m_server = -1;
+    bool m_ready = false;
+};
+
+bool Urgent(wxWindow* window)
+{
+    return gtk_window_get_urgency_hint(GTK_WINDOW(window->GetHandle()));
 }
 
 class NoteAlarmTest : public VellumoTest {
@@ -285,6 +374,95 @@ TEST_F(NoteAlarmTest, NotesThatAreGoneNeverRing)
     Pump();
     ASSERT_NE(frame->m_alarms, nullptr);
     EXPECT_EQ(frame->m_alarms->GetCount(), 1u) << "only the 10:30 alarm is left";
+}
+
+TEST_F(NoteAlarmTest, RingingNoteIsAnnouncedAndAClickOnTheAnnouncementBringsItForward)
+{
+    NotificationBus bus(true);
+    ASSERT_TRUE(bus.Ready()) << "no notification server on a bus of the test's own";
+    ScopedEnv address("DBUS_SESSION_BUS_ADDRESS", bus.Address());
+    NoteFile file = MakeNoteFile("Call", "Milk & <eggs>");
+    file.header.x = 300;
+    file.header.y = 200;
+    file.header.opacity = 5;
+    file.header.alarmTime = Utc(2026, 12, 15, 10, 15);
+    WriteNote("20261215090000", file);
+    WriteAlarmNote("20261215090001", "Cover", 0, 0, 0, 320, 220);
+    StartFrame();
+    NoteWidget* call = Find("Call");
+    NoteWidget* cover = Find("Cover");
+    ASSERT_TRUE(call && cover);
+    cover->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return cover->IsActive(); }));
+    EXPECT_EQ(call->GetShownOpacity(), 5);
+
+    TickAt(Utc(2026, 12, 15, 10, 15));
+    // The text goes as the server reads it: as markup, so escaped.
+    EXPECT_TRUE(PumpUntil([&] { return !bus.Shown().empty(); }, 20000));
+    EXPECT_EQ(bus.Shown(), std::vector<std::string>{"Call|Milk &amp; &lt;eggs&gt;|CRITICAL"});
+    EXPECT_TRUE(call->IsRinging());
+    EXPECT_TRUE(Urgent(call));
+    EXPECT_EQ(call->GetShownOpacity(), 10) << "fully opaque while it rings";
+    EXPECT_TRUE(cover->IsActive());
+
+    std::string window;
+    ASSERT_TRUE(PumpUntil([&] { return !(window = bus.Window()).empty(); }, 20000));
+    process::Capture("xdotool mousemove --window " + window + " 20 10 click 1");
+    EXPECT_TRUE(PumpUntil([&] { return call->IsActive(); }, 20000)) << "the click brings the note forward";
+    EXPECT_TRUE(StackedAbove(call, cover));
+    EXPECT_FALSE(call->IsRinging());
+    EXPECT_FALSE(Urgent(call));
+
+    // Left again, the note has its own opacity back.
+    cover->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return cover->IsActive(); }));
+    EXPECT_EQ(call->GetShownOpacity(), 5);
+    EXPECT_TRUE(m_log->errors.empty());
+    // The program goes before its bus: the tray's connection to a bus that
+    // closes ends the process, as at the end of a session.
+    DiscardFrame();
+}
+
+TEST_F(NoteAlarmTest, WithoutANotificationServiceTheAlarmRingsAsBefore)
+{
+    const struct {
+        const char* name;
+        std::optional<bool> bus;  ///< none: no bus at all; false: a bus with no notification server
+    } cases[] = {{"no session bus", std::nullopt}, {"no notification server", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<NotificationBus> bus;
+        std::optional<ScopedEnv> address;
+        if (c.bus) {
+            bus.emplace(*c.bus);
+            ASSERT_TRUE(bus->Ready());
+            address.emplace("DBUS_SESSION_BUS_ADDRESS", bus->Address());
+        } else {
+            address.emplace("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
+        }
+        WriteAlarmNote("20261215090000", "Call", Utc(2026, 12, 15, 10, 15));
+        WriteAlarmNote("20261215090001", "Cover", 0, 0, 0, 320, 220);
+        m_now = Utc(2026, 12, 15, 10, 7, 30);
+        StartFrame();
+        NoteWidget* call = Find("Call");
+        NoteWidget* cover = Find("Cover");
+        ASSERT_TRUE(call && cover);
+        cover->Raise();
+        ASSERT_TRUE(PumpUntil([&] { return cover->IsActive(); }));
+
+        TickAt(Utc(2026, 12, 15, 10, 15));
+        EXPECT_TRUE(call->IsRinging());
+        EXPECT_TRUE(Urgent(call));
+        EXPECT_FALSE(m_sounds.empty());
+        call->Raise();
+        EXPECT_TRUE(PumpUntil([&] { return call->IsActive(); }));
+        EXPECT_FALSE(call->IsRinging());
+        EXPECT_FALSE(Urgent(call));
+        EXPECT_TRUE(m_log->errors.empty());
+        // The program goes before its bus (see above).
+        DiscardFrame();
+        m_sounds.clear();
+    }
 }
 
 } // namespace

@@ -81,8 +81,8 @@ TEST_F(NoteCommandsTest, MenuHasEveryCommandInOrder)
         labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabel());
     // GTK cannot take Ctrl+Tab as a menu accelerator; its hint sits on the item's label widget.
     const std::vector<wxString> expected = {"Always on top", "-", "Next Note", "-", "Minimize",
-                                            "Mark Hidden\tAlt+Q", "-", "Properties...\tAlt+P", "Format", "-",
-                                            "Trash\tCtrl+T"};
+                                            "Mark Hidden\tAlt+Q", "-", "Change Title...\tF2",
+                                            "Properties...\tAlt+P", "Format", "-", "Trash\tCtrl+T"};
     EXPECT_EQ(labels, expected);
     guint key = 0;
     GdkModifierType mods{};
@@ -96,6 +96,20 @@ TEST_F(NoteCommandsTest, MenuHasEveryCommandInOrder)
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->GetMenuItemCount(), 13u);
     EXPECT_EQ(format->FindItem(ID_NOTE_BULLETS)->GetItemLabel(), "Bullet Style\tAlt+B");
+    // The character styles are check items, in their places.
+    const struct {
+        size_t position;
+        int id;
+        const char* label;
+    } styles[] = {{3, ID_NOTE_BOLD, "Bold\tCtrl+B"},
+                  {4, ID_NOTE_ITALIC, "Italic\tCtrl+I"},
+                  {5, ID_NOTE_UNDERLINE, "Underline\tCtrl+U"}};
+    for (const auto& style : styles) {
+        const wxMenuItem* item = format->FindItemByPosition(style.position);
+        EXPECT_EQ(item->GetId(), style.id);
+        EXPECT_EQ(item->GetItemLabel(), style.label);
+        EXPECT_TRUE(item->IsCheckable()) << style.label;
+    }
 }
 
 TEST_F(NoteCommandsTest, FormattingSurvivesSaveAndReload)
@@ -331,6 +345,129 @@ TEST_F(NoteCommandsTest, RealKeysReachTheNoteThroughItsAccelerators)
     // After the last note, the first again.
     sim.Char(WXK_TAB, wxMOD_CONTROL);
     EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
+}
+
+TEST_F(NoteCommandsTest, CtrlShiftTabGoesToThePreviousNote)
+{
+    NoteWidget* second = m_frame->CreateNote(wxString(), wxString(), false);
+    NoteWidget* third = m_frame->CreateNote(wxString(), wxString(), false);
+    ASSERT_NO_FATAL_FAILURE(SettleOnScreen(second));
+    ASSERT_NO_FATAL_FAILURE(SettleOnScreen(third));
+    m_note->Raise();
+    m_note->GetBody()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return m_note->IsActive() && wxWindow::FindFocus() == m_note->GetBody(); }));
+
+    // Backwards from the first note is the last; Ctrl+Tab goes forwards again.
+    const struct {
+        int modifiers;
+        NoteWidget* lands;
+    } steps[] = {{wxMOD_CONTROL | wxMOD_SHIFT, third},
+                 {wxMOD_CONTROL | wxMOD_SHIFT, second},
+                 {wxMOD_CONTROL | wxMOD_SHIFT, m_note},
+                 {wxMOD_CONTROL, second}};
+    wxUIActionSimulator sim;
+    for (const auto& step : steps) {
+        sim.Char(WXK_TAB, step.modifiers);
+        EXPECT_TRUE(PumpUntil([&] { return step.lands->IsActive() && wxWindow::FindFocus() == step.lands->GetBody(); }))
+            << step.lands->GetTitleLabel();
+    }
+}
+
+/// Answers the title prompt, checking by its caption and its offered text
+/// (the title before) that it is the one a double-click on the title opens.
+class TitlePrompt : public wxExpectModalBase<wxTextEntryDialog, TitlePrompt> {
+public:
+    TitlePrompt(const wxString& before, const wxString& answer) : m_before(before), m_answer(answer) {}
+
+protected:
+    int OnInvoked(wxTextEntryDialog* dialog) const override
+    {
+        EXPECT_EQ(dialog->GetTitle(), "Change Note Title");
+        EXPECT_EQ(dialog->GetValue(), m_before);
+        dialog->SetValue(m_answer);
+        return wxID_OK;
+    }
+
+private:
+    wxString m_before;
+    wxString m_answer;
+};
+
+TEST_F(NoteCommandsTest, F2AndTheMenuItemOpenTheTitlePromptOfTheDoubleClick)
+{
+    m_note->Raise();
+    m_note->GetBody()->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return m_note->IsActive() && wxWindow::FindFocus() == m_note->GetBody(); }));
+
+    wxUIActionSimulator sim;
+    const auto pressF2 = [&] {
+        sim.Char(WXK_F2);
+        EXPECT_TRUE(PumpUntil([&] { return m_note->GetTitleLabel() == "Keyed"; }));
+    };
+    wxTEST_DIALOG(pressF2(), TitlePrompt("Saved", "Keyed"));
+    EXPECT_TRUE(m_note->IsModified());
+    // The keys are back in the body: typing goes on.
+    EXPECT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == m_note->GetBody(); }));
+
+    wxTEST_DIALOG(Command(m_note, ID_NOTE_CHANGE_TITLE), TitlePrompt("Keyed", "From the menu"));
+    EXPECT_EQ(m_note->GetTitleLabel(), "From the menu");
+}
+
+TEST_F(NoteCommandsTest, FormatItemsAreTickedAfterTheStyleOfTheSelection)
+{
+    wxRichTextCtrl* body = m_note->GetBody();
+    m_note->Raise();
+    body->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return m_note->IsActive() && wxWindow::FindFocus() == body; }));
+
+    wxMenu* menu = NoteWidget::GetNoteMenu();
+    bool shown = false;
+    bool ticks[3] = {};
+    auto onOpen = [&](wxMenuEvent& event) {
+        shown = true;
+        ticks[0] = menu->IsChecked(ID_NOTE_BOLD);
+        ticks[1] = menu->IsChecked(ID_NOTE_ITALIC);
+        ticks[2] = menu->IsChecked(ID_NOTE_UNDERLINE);
+        m_note->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        event.Skip();
+    };
+    menu->Bind(wxEVT_MENU_OPEN, onOpen);
+
+    // "alpha beta\nsecond line...": each case selects a range (from == to:
+    // the caret there), presses its style keys, and opens the menu.
+    const struct {
+        const char* name;
+        long from, to;
+        std::vector<char> keys;
+        bool bold, italic, underline;
+    } cases[] = {
+        {"bold made", 0, 5, {'b'}, true, false, false},
+        {"plain text", 6, 10, {}, false, false, false},
+        {"italic and underlined", 6, 10, {'i', 'u'}, false, true, true},
+        {"bold again, undone", 0, 5, {'b'}, false, false, false},
+        {"caret inside italic", 8, 8, {}, false, true, true},
+        {"mixed selection", 0, 10, {}, false, false, false},
+    };
+    wxUIActionSimulator sim;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        body->SetSelection(c.from, c.to);
+        if (c.from == c.to)
+            body->SetInsertionPoint(c.from);
+        for (char key : c.keys) {
+            CommandSpy spy;
+            sim.Char(key, wxMOD_CONTROL);
+            ASSERT_TRUE(PumpUntil([&] { return !spy.ids.empty(); }));
+        }
+        shown = false;
+        sim.Char(WXK_F10, wxMOD_SHIFT);
+        ASSERT_TRUE(PumpUntil([&] { return shown; }));
+        ASSERT_TRUE(PumpUntil([&] { return menu->GetInvokingWindow() == nullptr; }));
+        EXPECT_EQ(ticks[0], c.bold);
+        EXPECT_EQ(ticks[1], c.italic);
+        EXPECT_EQ(ticks[2], c.underline);
+    }
+    menu->Unbind(wxEVT_MENU_OPEN, onOpen);
 }
 
 /// Runs `during` as the dialog's own event loop would run what arrives while

@@ -1,14 +1,17 @@
 // The note properties dialog: what OK applies and Cancel does not, the colour
-// swatches, the alarm controls, the templates page, the start with the
-// session, the info page, and a note that a reload removes while its dialog is open.
+// swatches, the alarm controls and the date's calendar on real keys, the
+// templates page, the start with the session, the info page, and a note that
+// a reload removes while its dialog is open.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
+#include <gtk/gtk.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -17,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
+#include <wx/uiaction.h>
 
 #include "common/alarm_math.h"
 #include "common/autostart_entry.h"
@@ -399,6 +403,82 @@ TEST_F(NotePropertiesTest, APastRepeatingAlarmMovesOnToItsFirstLaterQuarter)
     EXPECT_LT(m_note->m_alarmTime, boundary + 2 * 3600);
     EXPECT_EQ((m_note->m_alarmTime - from) % (2 * 3600), 0);
     EXPECT_EQ(m_note->m_repeatCount, 2);
+}
+
+// The date's calendar from the keyboard, on a dialog shown for real: the
+// arrows and Page Up/Down move the day, Return keeps it, Escape closes the
+// calendar alone and puts back the date it opened with. The field shows the
+// whole date, year in full.
+TEST_F(NotePropertiesTest, DateCalendarWorksFromTheKeyboardAndTheFieldShowsTheWholeDate)
+{
+    // Opened from the active note, as the user opens it.
+    m_note->Raise();
+    ASSERT_TRUE(PumpUntil([&] { return m_note->IsActive(); }));
+    auto* dlg = new NoteProperties(m_note);
+    dlg->Show();
+    wxComboCtrl* combo = nullptr;
+    for (wxWindow* child : dlg->m_alarmDate->GetChildren())
+        if (auto* found = wxDynamicCast(child, wxComboCtrl))
+            combo = found;
+    ASSERT_NE(combo, nullptr);
+    wxTextCtrl* text = combo->GetTextCtrl();
+    SetDate(dlg->m_alarmDate, wxDateTime(28, wxDateTime::Dec, 2026));
+    ASSERT_TRUE(PumpUntil([&] { return dlg->IsActive(); }));
+    text->SetFocus();
+    ASSERT_TRUE(PumpUntil([&] {
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && (focus == dlg->m_alarmDate || dlg->m_alarmDate->IsDescendant(focus));
+    })) << (wxWindow::FindFocus() ? wxWindow::FindFocus()->GetClassInfo()->GetClassName() : L"nothing");
+
+    ASSERT_TRUE(FrameDrawn(dlg));
+    EXPECT_TRUE(text->GetValue().Contains("2026")) << text->GetValue();
+    GdkRectangle area{};
+    gtk_entry_get_text_area(GTK_ENTRY(text->GetHandle()), &area);
+    int shownWidth = 0;
+    pango_layout_get_pixel_size(gtk_entry_get_layout(GTK_ENTRY(text->GetHandle())), &shownWidth, nullptr);
+    EXPECT_LE(shownWidth, area.width) << "the field cuts \"" << text->GetValue() << "\"";
+
+    wxUIActionSimulator sim;
+    const auto dropDown = [&] {
+        sim.Char(WXK_DOWN, wxMOD_ALT);
+        return PumpUntil([&] { return combo->IsPopupShown(); });
+    };
+    ASSERT_TRUE(dropDown());
+    const struct {
+        const char* name;
+        int key;
+        wxDateTime date;
+        bool open;
+    } keys[] = {
+        {"Right", WXK_RIGHT, wxDateTime(29, wxDateTime::Dec, 2026), true},
+        {"Down", WXK_DOWN, wxDateTime(5, wxDateTime::Jan, 2027), true},
+        {"Left", WXK_LEFT, wxDateTime(4, wxDateTime::Jan, 2027), true},
+        {"Up", WXK_UP, wxDateTime(28, wxDateTime::Dec, 2026), true},
+        {"Page Down", WXK_PAGEDOWN, wxDateTime(28, wxDateTime::Jan, 2027), true},
+        {"Page Up", WXK_PAGEUP, wxDateTime(28, wxDateTime::Dec, 2026), true},
+        {"Right again", WXK_RIGHT, wxDateTime(29, wxDateTime::Dec, 2026), true},
+        {"Return", WXK_RETURN, wxDateTime(29, wxDateTime::Dec, 2026), false},
+    };
+    for (const auto& key : keys) {
+        SCOPED_TRACE(key.name);
+        sim.Char(key.key);
+        EXPECT_TRUE(PumpUntil([&] {
+            const wxDateTime shown = dlg->m_alarmDate->GetValue();
+            return shown.IsValid() && shown.IsSameDate(key.date) && combo->IsPopupShown() == key.open;
+        })) << dlg->m_alarmDate->GetValue().FormatISODate();
+    }
+    EXPECT_TRUE(dlg->IsShown());
+
+    ASSERT_TRUE(dropDown());
+    sim.Char(WXK_RIGHT);
+    ASSERT_TRUE(PumpUntil(
+        [&] { return dlg->m_alarmDate->GetValue().IsSameDate(wxDateTime(30, wxDateTime::Dec, 2026)); }));
+    sim.Char(WXK_ESCAPE);
+    EXPECT_TRUE(PumpUntil([&] { return !combo->IsPopupShown(); }));
+    EXPECT_TRUE(dlg->m_alarmDate->GetValue().IsSameDate(wxDateTime(29, wxDateTime::Dec, 2026)));
+    // Escape went to the calendar: the dialog stays, with the keys in its date field.
+    EXPECT_TRUE(dlg->IsShown());
+    dlg->Destroy();
 }
 
 TEST_F(NotePropertiesTest, TemplatesAreAddedRenamedAndDeletedAtOnceWhateverClosesTheDialog)

@@ -15,6 +15,7 @@
 #include "common/note_placement.h"
 #include "common/sync_engine_files.h"
 #include "common/user_data_dir.h"
+#include "platform/desktop_notification.h"
 #include "platform/directory_watch.h"
 #include "platform/screen_areas.h"
 #include "platform/wall_clock_watch.h"
@@ -83,6 +84,7 @@ NoteFrame::~NoteFrame()
     // The scheduler and the icon go while the frame they report to still exists.
     m_clockWatch.reset();
     m_alarms.reset();
+    m_notifier.reset();
     m_taskBarIcon.reset();
     if (g_noteFrame == this)
         g_noteFrame = nullptr;
@@ -289,6 +291,8 @@ void NoteFrame::UnregisterNote(NoteWidget* note)
     const auto it = std::find(m_notes.begin(), m_notes.end(), note);
     if (it != m_notes.end())
         m_notes.erase(it);
+    if (m_notifier)
+        m_notifier->Withdraw(note);
 }
 
 bool NoteFrame::IsRegistered(const NoteWidget* note) const

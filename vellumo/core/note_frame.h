@@ -24,6 +24,7 @@ class NoteFrame;
 class DialogFocus;
 class WallClockWatch;
 class DirectoryWatch;
+class DesktopNotifier;
 
 /// The message number of the reload request; 0 until the channel is set up.
 extern unsigned int g_updateMessage;
@@ -75,6 +76,8 @@ public:
     bool IsRegistered(const NoteWidget* note) const;
     bool IsFileNameInUse(const wxString& name) const override;
     bool SetAlarm(NoteWidget* note, std::int32_t time) override;
+    void AnnounceAlarm(NoteWidget* note) override;
+    void AlarmAttended(NoteWidget* note) override;
     void OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title,
                           bool trashedHere = false) override;
     void EditsKeptAsNewNote(NoteWidget* note) override;
@@ -143,6 +146,8 @@ private:
     std::unique_ptr<DialogFocus> m_dialogFocus;
     /// Tells the scheduler when the wall clock jumps; there while it is.
     std::unique_ptr<WallClockWatch> m_clockWatch;
+    /// Announces ringing alarms on the desktop; made at the first.
+    std::unique_ptr<DesktopNotifier> m_notifier;
     /// Tells of changes in the notes directory; m_followTimer gathers them.
     std::unique_ptr<DirectoryWatch> m_notesWatch;
     wxTimer m_followTimer;

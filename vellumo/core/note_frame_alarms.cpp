@@ -1,7 +1,10 @@
-// NoteFrame's side of the alarms: one scheduler for all notes, created on demand and dropped when empty.
+// NoteFrame's side of the alarms: one scheduler for all notes, created on demand and dropped when empty, and
+// ringing notes announced on the desktop.
 #include <wx/app.h>
 
+#include "platform/desktop_notification.h"
 #include "platform/wall_clock_watch.h"
+#include "platform/window_raise.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -68,4 +71,24 @@ void NoteFrame::DropAlarmsWhenEmpty()
             m_alarms.reset();
         }
     });
+}
+
+void NoteFrame::AnnounceAlarm(NoteWidget* note)
+{
+    if (!m_notifier)
+        m_notifier = std::make_unique<DesktopNotifier>();
+    m_notifier->Show(note, note->GetTitle(), note->GetBodyText(), true, [this, note] {
+        // The click comes from outside: the note is looked up, never followed, until the registry vouches for it.
+        if (!IsRegistered(note) || note->IsGoing())
+            return;
+        if (!note->IsShown())
+            note->Show();
+        ActivateWhenMapped(note);
+    });
+}
+
+void NoteFrame::AlarmAttended(NoteWidget* note)
+{
+    if (m_notifier)
+        m_notifier->Withdraw(note);
 }

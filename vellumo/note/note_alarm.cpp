@@ -1,4 +1,5 @@
-// A note's alarm going off: due state, the next occurrence of a repeating alarm, coming to the front, the sound.
+// A note's alarm going off: due state, the next occurrence of a repeating alarm, coming to the front, the sound,
+// and ringing until the user comes to the note.
 #include <wx/stdpaths.h>
 
 #include "common/alarm_math.h"
@@ -26,6 +27,26 @@ void NoteWidget::OnAlarm(wxAlarmEvent&)
     // The keep-above toggle alone does not restack on X11 window managers.
     RaiseWithoutActivating(this);
     PlayAlarmSound(wxStandardPaths::Get().GetDataDir() + "/medias/alarm.wav");
+    // Told on the desktop too: a screen reader says it, and it is seen by a
+    // user who is not looking at the note. The note rings until the user
+    // comes to it, unless they are in it already.
+    if (!IsActive()) {
+        m_ringing = true;
+        SetOpacity(10, false);
+        SetUrgencyHint(this, true);
+    }
+    if (NoteHost* host = GetNoteHost())
+        host->AnnounceAlarm(this);
+}
+
+void NoteWidget::StopRinging()
+{
+    if (!m_ringing)
+        return;
+    m_ringing = false;
+    SetUrgencyHint(this, false);
+    if (NoteHost* host = GetNoteHost())
+        host->AlarmAttended(this);
 }
 
 void NoteWidget::RearmRepeatingAlarm()

@@ -28,6 +28,7 @@ void NoteWidget::InstallAccelerators()
 {
     wxAcceleratorEntry entries[] = {
         {wxACCEL_ALT, WXK_SPACE, ID_NOTE_SHOW_MENU}, {wxACCEL_CTRL, WXK_TAB, ID_NOTE_NEXT},
+        {wxACCEL_CTRL | wxACCEL_SHIFT, WXK_TAB, ID_NOTE_PREVIOUS}, {wxACCEL_NORMAL, WXK_F2, ID_NOTE_CHANGE_TITLE},
         // Window managers take Alt+Space for their own window menu; GTK users
         // open a context menu with these two.
         {wxACCEL_SHIFT, WXK_F10, ID_NOTE_SHOW_MENU}, {wxACCEL_NORMAL, WXK_MENU, ID_NOTE_SHOW_MENU},
@@ -72,6 +73,13 @@ void NoteWidget::ShowNoteMenu()
         return;
     menu->Check(ID_NOTE_ON_TOP, m_onTop);
     menu->Check(ID_NOTE_MINIMIZE, m_minimized);
+    // The formatting items tell the style of the selection, or of the text
+    // typed next at the caret; a body never edited has no caret and shows
+    // its default style, which is plain.
+    const bool body = HasBodyControl();
+    menu->Check(ID_NOTE_BOLD, body && m_body->IsSelectionBold());
+    menu->Check(ID_NOTE_ITALIC, body && m_body->IsSelectionItalics());
+    menu->Check(ID_NOTE_UNDERLINE, body && m_body->IsSelectionUnderlined());
     const wxPoint at = m_menuButton->GetPosition();
     {
         ModalGuard guard(*this);
@@ -125,11 +133,19 @@ void NoteWidget::OnMenuCommand(wxCommandEvent& event)
         if (NoteHost* host = GetNoteHost())
             host->FocusNextNote(this, 1);
         break;
+    case ID_NOTE_PREVIOUS:
+        if (NoteHost* host = GetNoteHost())
+            host->FocusNextNote(this, -1);
+        break;
     case ID_NOTE_TRASH: Trash(); break;
     case ID_NOTE_ON_TOP: SetAlwaysOnTop(!m_onTop); break;
     case ID_NOTE_MINIMIZE: SetMinimized(!m_minimized); break;
     case ID_NOTE_PROPERTIES: ShowProperties(); break;
     case ID_NOTE_MARK_HIDDEN: MarkHidden(); break;
+    case ID_NOTE_CHANGE_TITLE:
+        ChangeTitle();
+        FocusBody();
+        break;
     case ID_NOTE_FONT: ChooseFont(); break;
     case ID_NOTE_TEXT_COLOUR: ChooseTextColour(); break;
     case ID_NOTE_BOLD: m_body->ApplyBoldToSelection(); break;

@@ -26,6 +26,12 @@ public:
     /// Sets, replaces or (time 0) clears the note's alarm; false when time is
     /// before the next quarter-hour boundary and so was not scheduled.
     virtual bool SetAlarm(NoteWidget* note, std::int32_t time) = 0;
+    /// The note's alarm rings: the user is told through the desktop's
+    /// notifications, with the note's title and text, and a click on that
+    /// brings the note forward. Quietly nothing without a notification service.
+    virtual void AnnounceAlarm(NoteWidget* note) = 0;
+    /// The user came to the ringing note: its announcement is taken back.
+    virtual void AlarmAttended(NoteWidget* note) = 0;
     /// The note is going: it leaves the registry.
     virtual void UnregisterNote(NoteWidget* note) = 0;
     /// True when an open note already owns this file name.

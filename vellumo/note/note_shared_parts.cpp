@@ -15,9 +15,9 @@ std::unique_ptr<wxMenu> BuildNoteMenu()
     format->Append(ID_NOTE_FONT, _("Font...\tAlt+F"));
     format->Append(ID_NOTE_TEXT_COLOUR, _("Text Color...\tAlt+C"));
     format->AppendSeparator();
-    format->Append(ID_NOTE_BOLD, _("Bold\tCtrl+B"));
-    format->Append(ID_NOTE_ITALIC, _("Italic\tCtrl+I"));
-    format->Append(ID_NOTE_UNDERLINE, _("Underline\tCtrl+U"));
+    format->AppendCheckItem(ID_NOTE_BOLD, _("Bold\tCtrl+B"));
+    format->AppendCheckItem(ID_NOTE_ITALIC, _("Italic\tCtrl+I"));
+    format->AppendCheckItem(ID_NOTE_UNDERLINE, _("Underline\tCtrl+U"));
     format->AppendSeparator();
     format->Append(ID_NOTE_ALIGN_LEFT, _("Left Align"));
     format->Append(ID_NOTE_ALIGN_CENTRE, _("Centre"));
@@ -36,6 +36,7 @@ std::unique_ptr<wxMenu> BuildNoteMenu()
     menu->AppendCheckItem(ID_NOTE_MINIMIZE, _("Minimize"));
     menu->Append(ID_NOTE_MARK_HIDDEN, _("Mark Hidden\tAlt+Q"));
     menu->AppendSeparator();
+    menu->Append(ID_NOTE_CHANGE_TITLE, _("Change Title...\tF2"));
     menu->Append(ID_NOTE_PROPERTIES, _("Properties...\tAlt+P"));
     menu->Append(ID_NOTE_FORMAT, _("Format"), format);
     menu->AppendSeparator();

@@ -405,6 +405,7 @@ void NoteWidget::SetOpacity(int level, bool store)
         level = 10;
     if (store)
         m_opacity = level;
+    m_shownOpacity = level;
     SetWindowAlpha(this, level * 255 / 10);
 }
 
@@ -983,12 +984,16 @@ void NoteWidget::OnActivate(wxActivateEvent& event)
             GetKeyboardTarget()->SetFocus();
         }
         ShowButtons(true);
+        const bool rang = m_ringing;
+        StopRinging();
         if (!keepTransparency)
             SetOpacity(10, false);
+        else if (rang)
+            SetOpacity(m_opacity, false);
     } else {
         if (!buttonsVisible)
             ShowButtons(false);
-        SetOpacity(m_opacity, false);
+        SetOpacity(m_ringing ? 10 : m_opacity, false);
         if (IsModified())
             Save();
     }

@@ -55,11 +55,13 @@ constexpr int NOTE_MINIMIZED_HEIGHT = 21;
 enum {
     ID_NOTE_SHOW_MENU = 20000,
     ID_NOTE_NEXT = 20001,
+    ID_NOTE_PREVIOUS = 20002,
     ID_NOTE_TRASH = 20100,
     ID_NOTE_ON_TOP = 20101,
     ID_NOTE_MINIMIZE = 20102,
     ID_NOTE_PROPERTIES = 20103,
     ID_NOTE_MARK_HIDDEN = 20104,
+    ID_NOTE_CHANGE_TITLE = 20105,
     ID_NOTE_FORMAT = 20200,
     ID_NOTE_FONT = 20201,
     ID_NOTE_TEXT_COLOUR = 20202,
@@ -164,6 +166,10 @@ public:
     void UpdateMenuButtonImages();
     /// The note's alarm fell due (passed on by the frame): rings and shows the note.
     void OnAlarm(wxAlarmEvent& event);
+    /// True from the alarm ringing until the user comes to the note (activates
+    /// it, or clicks the alarm's notification): meanwhile it shows fully
+    /// opaque and asks for the user's attention.
+    bool IsRinging() const { return m_ringing; }
     /// A due repeating alarm moves on to its first occurrence the scheduler accepts.
     void RearmRepeatingAlarm();
 
@@ -236,6 +242,9 @@ public:
     bool IsMinimized() const { return m_minimized; }
     bool IsOnTop() const { return m_onTop; }
     int GetOpacity() const { return m_opacity; }
+    /// The opacity level the note shows now (1 to 10): its own, or full while
+    /// it is active (unless transparency is kept) or rings.
+    int GetShownOpacity() const { return m_shownOpacity; }
     wxSize GetExpandedSize() const { return wxSize(m_expandedWidth, m_expandedHeight); }
     /// True while the minimise, close and format buttons are shown.
     bool AreButtonsShown() const { return m_closeButton && m_closeButton->IsShown(); }
@@ -421,6 +430,11 @@ private:
 
     /// The body's text, painted by the note until its control (m_body) is made.
     std::unique_ptr<NoteBody> m_content;
+    /// The user came to a ringing note: its attention request and its announcement end.
+    void StopRinging();
+
+    bool m_ringing = false;
+    int m_shownOpacity = 9;
     /// Modal dialogs and popup menus of this note now open (ModalGuard).
     int m_modalDepth = 0;
     bool m_destroyPending = false;

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
+#include <wx/combo.h>
 #include <wx/combobox.h>
 #include <wx/datectrl.h>
 #include <wx/dateevt.h>
@@ -32,6 +33,7 @@
 #include "common/autostart_entry.h"
 #include "common/note_file.h"
 #include "common/template_names.h"
+#include "platform/accessible_text.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/user_paths.h"
@@ -79,6 +81,7 @@ wxBEGIN_EVENT_TABLE(NoteProperties, wxDialog)
     EVT_BUTTON(ID_PROPS_DELETE_TEMPLATE, NoteProperties::OnDeleteTemplate)
     EVT_CHECKBOX(ID_PROPS_DEFAULT_TEMPLATE, NoteProperties::OnDefaultTemplate)
     EVT_BUTTON(wxID_OK, NoteProperties::OnOk)
+    EVT_CHAR_HOOK(NoteProperties::OnCharHook)
 wxEND_EVENT_TABLE()
 
 NoteProperties::NoteProperties()
@@ -135,6 +138,7 @@ bool NoteProperties::Create(wxWindow* parent, wxWindowID id, const wxString& cap
         control->InvalidateBestSize();
         control->SetMinSize(wxSize(std::max(width, control->GetBestSize().x), -1));
     }
+    m_alarmDate->SetMinSize(wxSize(std::max(m_alarmDate->GetMinSize().x, DateFieldWidth()), -1));
     if (GetSizer())
         GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
@@ -160,7 +164,7 @@ void NoteProperties::CreateControls()
     columns->Add(left, 0, wxALL, 0);
     columns->Add(right, 0, wxALL, 0);
 
-    auto* colours = new wxStaticBoxSizer(wxHORIZONTAL, notePage, _("Colors"));
+    auto* colours = new wxStaticBoxSizer(NewGroupBox(notePage, _("Colors")), wxHORIZONTAL);
     left->Add(colours, 0, wxEXPAND | wxALL, 5);
     wxWindow* colourBox = colours->GetStaticBox();
     const wxSize swatchButton(48, 48);
@@ -174,12 +178,14 @@ void NoteProperties::CreateControls()
     m_customTitleCheck = new wxCheckBox(colourBox, ID_PROPS_CUSTOM_TITLE, wxString());
     m_customTitleCheck->SetValue(false);
     m_customTitleCheck->SetToolTip(_("Use custom title color rather than generated one"));
+    // A box without a text of its own: a screen reader says what it is for.
+    SetAccessibleName(m_customTitleCheck, _("Custom title color"));
     colours->Add(m_customTitleCheck, 0, wxALL, 5);
     m_titleButton = new wxButton(colourBox, ID_PROPS_TITLE_COLOUR, _("&Title"), wxDefaultPosition, swatchButton);
     m_titleButton->SetToolTip(_("Change colour of note title text"));
     colours->Add(m_titleButton, 0, cv | wxALL, 1);
 
-    auto* transparency = new wxStaticBoxSizer(wxHORIZONTAL, notePage, _("Transparency"));
+    auto* transparency = new wxStaticBoxSizer(NewGroupBox(notePage, _("Transparency")), wxHORIZONTAL);
     left->Add(transparency, 0, wxEXPAND | wxALL, 5);
     wxWindow* transparencyBox = transparency->GetStaticBox();
     transparency->Add(new wxStaticText(transparencyBox, wxID_STATIC, _("0%")), 0, cv | wxALL, 1);
@@ -188,7 +194,7 @@ void NoteProperties::CreateControls()
     transparency->Add(m_transparencySlider, 5, cv | wxALL, 1);
     transparency->Add(new wxStaticText(transparencyBox, wxID_STATIC, _("80%")), 0, cv | wxALL, 1);
 
-    auto* alarm = new wxStaticBoxSizer(wxHORIZONTAL, notePage, _("Set Alarm"));
+    auto* alarm = new wxStaticBoxSizer(NewGroupBox(notePage, _("Set Alarm")), wxHORIZONTAL);
     right->Add(alarm, 0, wxEXPAND | wxALL, 5);
     wxWindow* alarmBox = alarm->GetStaticBox();
     auto* alarmColumn = new wxBoxSizer(wxVERTICAL);
@@ -203,8 +209,16 @@ void NoteProperties::CreateControls()
     alarmColumn->Add(grid, 0, wxALL, 0);
     grid->Add(new wxStaticText(alarmBox, wxID_STATIC, _("Date:")), 0, cv | wxALL, 5);
     m_alarmDate = new wxDatePickerCtrl(alarmBox, ID_PROPS_ALARM_DATE, wxDefaultDateTime, wxDefaultPosition,
-                                       wxSize(100, -1), wxDP_DROPDOWN | wxDP_ALLOWNONE);
+                                       wxSize(100, -1), wxDP_DROPDOWN | wxDP_ALLOWNONE | wxDP_SHOWCENTURY);
     grid->Add(m_alarmDate, 0, cv | wxALL, 1);
+    // The date's text field is read as what it holds.
+    if (wxComboCtrl* combo = DateCombo(); combo && combo->GetTextCtrl())
+        SetAccessibleName(combo->GetTextCtrl(), _("Date"));
+    if (wxComboCtrl* combo = DateCombo())
+        combo->Bind(wxEVT_COMBOBOX_DROPDOWN, [this](wxCommandEvent& event) {
+            m_dateBeforeCalendar = m_alarmDate->GetValue();
+            event.Skip();
+        });
     grid->Add(new wxStaticText(alarmBox, wxID_STATIC, _("Time:")), 0, cv | wxALL, 5);
     auto* time = new wxBoxSizer(wxHORIZONTAL);
     grid->Add(time, 0, wxALIGN_CENTER | wxALL, 0);
@@ -242,7 +256,7 @@ void NoteProperties::CreateControls()
                                      wxTAB_TRAVERSAL | wxNO_BORDER);
     auto* settings = new wxBoxSizer(wxHORIZONTAL);
     settingsPage->SetSizer(settings);
-    auto* templates = new wxStaticBoxSizer(wxVERTICAL, settingsPage, _("User's Note Templates"));
+    auto* templates = new wxStaticBoxSizer(NewGroupBox(settingsPage, _("User's Note Templates")), wxVERTICAL);
     settings->Add(templates, 4, wxEXPAND | wxALL, 5);
     wxWindow* templatesBox = templates->GetStaticBox();
     m_templateList = new wxListBox(templatesBox, ID_PROPS_TEMPLATES, wxDefaultPosition, wxDefaultSize, 0, nullptr,
@@ -509,6 +523,71 @@ void NoteProperties::OnAlarmDateChanged(wxDateEvent&)
     UpdateAlarmControls();
 }
 
+wxComboCtrl* NoteProperties::DateCombo() const
+{
+    for (wxWindow* child : m_alarmDate->GetChildren())
+        if (auto* combo = wxDynamicCast(child, wxComboCtrl))
+            return combo;
+    return nullptr;
+}
+
+int NoteProperties::DateFieldWidth() const
+{
+    wxComboCtrl* combo = DateCombo();
+    wxTextCtrl* text = combo ? combo->GetTextCtrl() : nullptr;
+    if (!text)
+        return 0;
+    // The widest a date gets in the field's format, with the frame and the
+    // drop-down button around it: the date control measures only the date
+    // it shows, and the frame of its text field not at all.
+    const wxDateTime shown = m_alarmDate->GetValue();
+    m_alarmDate->SetValue(wxDateTime(28, wxDateTime::Dec, 2088));
+    const int textWidth = text->GetTextExtent(text->GetValue()).x;
+    m_alarmDate->SetValue(shown);
+    return text->GetSizeFromTextSize(textWidth).x + combo->GetButtonSize().x + 2 * combo->GetWindowBorderSize().x;
+}
+
+void NoteProperties::OnCharHook(wxKeyEvent& event)
+{
+    // The date's calendar, dropped down, gets no keys of its own: they go to
+    // the dialog, whose Escape would cancel it all. While it is open they
+    // move the day, Return takes it and Escape closes the calendar alone,
+    // putting back the date it opened with.
+    wxComboCtrl* combo = DateCombo();
+    if (!combo || !combo->IsPopupShown() || event.HasAnyModifiers()) {
+        event.Skip();
+        return;
+    }
+    wxDateTime date = m_alarmDate->GetValue();
+    if (!date.IsValid())
+        date = wxDateTime::Today();
+    switch (event.GetKeyCode()) {
+    case WXK_LEFT: date -= wxDateSpan::Day(); break;
+    case WXK_RIGHT: date += wxDateSpan::Day(); break;
+    case WXK_UP: date -= wxDateSpan::Week(); break;
+    case WXK_DOWN: date += wxDateSpan::Week(); break;
+    case WXK_PAGEUP: date -= wxDateSpan::Month(); break;
+    case WXK_PAGEDOWN: date += wxDateSpan::Month(); break;
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER: combo->Dismiss(); return;
+    case WXK_ESCAPE:
+        combo->Dismiss();
+        SetAlarmDate(m_dateBeforeCalendar);
+        return;
+    default: event.Skip(); return;
+    }
+    SetAlarmDate(date);
+}
+
+void NoteProperties::SetAlarmDate(const wxDateTime& date)
+{
+    const wxDateTime shown = m_alarmDate->GetValue();
+    if (date.IsValid() == shown.IsValid() && (!date.IsValid() || date.IsSameDate(shown)))
+        return;
+    m_alarmDate->SetValue(date);
+    UpdateAlarmControls();
+}
+
 void NoteProperties::OnRepeatCheck(wxCommandEvent&)
 {
     UpdateAlarmControls();
@@ -524,6 +603,9 @@ void NoteProperties::FillInfoPage()
           "            %s<p>            <b>Statistics:</b><br>            Total %d characters            "
           "</body></html>"),
         FormatNoteTime(m_note->m_created), FormatNoteTime(m_note->m_modified), static_cast<int>(total)));
+    // The page paints its text: a screen reader landing on it is given the text.
+    wxString text = m_infoView->ToText();
+    DescribeFocusTarget(m_infoView, _("Info"), text.Trim().Trim(false));
 }
 
 // ---- templates and global settings ----

@@ -13,6 +13,7 @@ class NoteWidget;
 class wxButton;
 class wxCheckBox;
 class wxComboBox;
+class wxComboCtrl;
 class wxDatePickerCtrl;
 class wxDateEvent;
 class wxHtmlWindow;
@@ -107,6 +108,8 @@ private:
     /// The date the "Set alarm" check gives the date control when it is
     /// turned on: the last one shown, at first the alarm's or today's.
     wxDateTime m_offeredAlarmDate;
+    /// The date shown when the date's calendar dropped down: Escape there puts it back.
+    wxDateTime m_dateBeforeCalendar;
 
     void Init();
     void FillLists();
@@ -130,6 +133,14 @@ private:
     void OnCustomTitle(wxCommandEvent& event);
     void OnAlarmSet(wxCommandEvent& event);
     void OnAlarmDateChanged(wxDateEvent& event);
+    /// Keys for the date's calendar while it is dropped down.
+    void OnCharHook(wxKeyEvent& event);
+    /// The drop-down part of the date control, which holds its text field.
+    wxComboCtrl* DateCombo() const;
+    /// Room for any date in the date field's format, frame and button included.
+    int DateFieldWidth() const;
+    /// Shows date (none when invalid) in the date control, as a change of the user's.
+    void SetAlarmDate(const wxDateTime& date);
     void OnRepeatCheck(wxCommandEvent& event);
     void OnTemplateSelected(wxCommandEvent& event);
     void OnTemplateRename(wxCommandEvent& event);
