@@ -128,6 +128,9 @@ private:
     void OnFollowTimer(wxTimerEvent& event);
     /// The part of FollowNotesDir for files no open note has.
     void OpenArrivedNotes();
+    /// Tells, with the other kept versions, of a note a sync engine made of
+    /// another version of a note (a conflict copy) that arrived.
+    void TellOfArrivedEngineCopy(const NoteWidget* copy);
     /// Gathers a line of the message about versions kept, shown once the burst is over.
     void TellOfKeptVersionSoon(const wxString& line);
     /// The one message about the versions kept since the last one.
