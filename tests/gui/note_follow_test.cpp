@@ -500,13 +500,16 @@ TEST_F(NoteFollowTest, NoteArrivingOnAShownNoteShowsClearOfIt)
 
 // The note's file goes elsewhere (trashed on another computer) while the user
 // types in it: the edits are written as a note of their own, the window stays
-// with them, and the user is told.
+// with them, and the user is told once they stop typing (a box that opened
+// under their hands would take their keys, and a space would close it unread).
 TEST_F(NoteFollowTest, NoteRemovedElsewhereWhileTypedInKeepsTheEditsAndSaysSo)
 {
     WriteNote("20261216100000", Note("Doomed", 300, 200));
     Start();
     ASSERT_EQ(Titled("Doomed").size(), 1u);
     NoteWidget* note = Titled("Doomed")[0];
+    // Typing goes on until the test lets go.
+    note->m_typingHold = std::chrono::hours(1);
     note->Raise();
     note->GetBody()->SetFocus();
     ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note->GetBody(); }, WAIT_MS));
@@ -516,8 +519,16 @@ TEST_F(NoteFollowTest, NoteRemovedElsewhereWhileTypedInKeepsTheEditsAndSaysSo)
 
     fs::remove(NotePath("20261216100000"));
     wxString told;
-    wxTEST_DIALOG(ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, WAIT_MS)),
-                  KeptVersionsMessage(told).Describe("edits kept"));
+    wxTEST_DIALOG(
+        {
+            ASSERT_TRUE(PumpUntil([&] { return note->GetFileName() != "20261216100000" && !note->IsModified(); },
+                                  WAIT_MS));
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->m_keptVersionsWaits > 0; }, WAIT_MS));
+            EXPECT_TRUE(told.empty()) << told;
+            note->m_typingHold = std::chrono::milliseconds(0);
+            ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, WAIT_MS));
+        },
+        KeptVersionsMessage(told).Describe("edits kept"));
     EXPECT_TRUE(told.Contains("\"Doomed\"")) << told;
     EXPECT_TRUE(told.Contains("removed elsewhere")) << told;
     ASSERT_TRUE(m_frame->IsRegistered(note));

@@ -60,6 +60,8 @@ public:
     void FollowNotesDir();
     /// How many FollowNotesDir passes were made.
     unsigned long m_followPasses = 0;
+    /// How often the message about kept versions waited for the user to let go of a note.
+    unsigned long m_keptVersionsWaits = 0;
     void HideAllNotes(bool hide);
     void BringToFront();
     /// The frame's children are the notes, each a top-level window that the

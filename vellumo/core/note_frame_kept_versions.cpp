@@ -10,6 +10,13 @@
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/wx_text.h"
 
+namespace {
+
+/// How soon a message held back for a note the user holds looks again.
+constexpr int HELD_RECHECK_MS = 250;
+
+}  // namespace
+
 void NoteFrame::OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title, bool trashedHere)
 {
     if (m_endingSession)
@@ -73,6 +80,16 @@ void NoteFrame::TellOfKeptVersions()
     m_keptVersionsGathering.Reset();
     if (m_keptVersions.empty() || m_endingSession || IsBeingDeleted())
         return;
+    // Never under the user's hands: a box that opens while they type takes
+    // the keys meant for the note, and a space or Enter closes it unread.
+    // It waits until they let go of the note.
+    const bool held = std::any_of(m_notes.begin(), m_notes.end(),
+                                  [](const NoteWidget* note) { return !note->IsGoing() && note->IsHeldByUser(); });
+    if (held) {
+        ++m_keptVersionsWaits;
+        m_keptVersionsTimer.StartOnce(HELD_RECHECK_MS);
+        return;
+    }
     const wxString text =
         _("These notes were changed elsewhere meanwhile. Nothing was written over:") +
         "\n\n" + wxJoin(m_keptVersions, '\n', '\0');
