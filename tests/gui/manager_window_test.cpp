@@ -87,6 +87,16 @@ const PageCell* FindCell(const std::vector<PageCell>& cells, const wxString& tex
     return nullptr;
 }
 
+/// A note whose alarm repeats every count quarter hours: the fullest information page.
+NoteFile RepeatingNote(const char* title, const char* text, std::uint8_t count)
+{
+    NoteFile note = MakeNoteFile(title, text);
+    note.header.alarmTime = 1800000000;
+    note.header.repeatCount = count;
+    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    return note;
+}
+
 }  // namespace
 
 TEST_F(ManagerTest, OpensCentredOnTheScreenWithoutToolkitWarnings)
@@ -113,10 +123,7 @@ TEST_F(ManagerTest, OpensCentredOnTheScreenWithoutToolkitWarnings)
 
 TEST_F(ManagerTest, InformationPageFitsAndShowsTheTimeJustWritten)
 {
-    NoteFile note = MakeNoteFile("Repeat", "a note with a repeating alarm");
-    note.header.alarmTime = 1800000000;
-    note.header.repeatCount = 3;
-    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    const NoteFile note = RepeatingNote("Repeat", "a note with a repeating alarm", 3);
     WriteNote("20260102030405", note);
     NotesManager* manager = StartManager();
     FocusRow(0);
@@ -159,10 +166,7 @@ TEST_F(ManagerTest, InformationPageFitsAndShowsTheTimeJustWritten)
 TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
 {
     ToolkitWarnings warnings;
-    NoteFile note = MakeNoteFile("Restored", "a restored note with a weekly alarm");
-    note.header.alarmTime = 1800000000;
-    note.header.repeatCount = 12;
-    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    const NoteFile note = RepeatingNote("Restored", "a restored note with a weekly alarm", 12);
     WriteNote("20261216041358_1", note);
     NotesManager* manager = StartManager();
     FocusRow(0);
@@ -206,10 +210,7 @@ TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
 TEST_F(ManagerTest, ConflictCopysPageShowsWholeAndThePreviewKeepsItsWidth)
 {
     // The note and its copy alike but for the copy's lines.
-    NoteFile note = MakeNoteFile("Shopping", "milk");
-    note.header.alarmTime = 1800000000;
-    note.header.repeatCount = 12;
-    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    const NoteFile note = RepeatingNote("Shopping", "milk", 12);
     WriteNote("20261216041358", note);
     const wxString copyName = "20261216041358.sync-conflict-20261216-100412-ABCDEFG";
     WriteNote(copyName, note);

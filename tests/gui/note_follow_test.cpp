@@ -93,6 +93,16 @@ protected:
         return found;
     }
 
+    /// Types text into the note's body with the keyboard, as a user does.
+    static void TypeWithKeys(NoteWidget& note, const char* text)
+    {
+        note.Raise();
+        note.GetBody()->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note.GetBody(); }, WAIT_MS));
+        wxUIActionSimulator().Text(text);
+        ASSERT_TRUE(PumpUntil([&] { return note.GetBodyText().Contains(text); }, WAIT_MS));
+    }
+
     bool Scheduled(NoteWidget* note) const
     {
         return m_frame->m_alarms && m_frame->m_alarms->FindById(reinterpret_cast<wxUIntPtr>(note)) != wxNOT_FOUND;
@@ -221,11 +231,7 @@ TEST_F(NoteFollowTest, NoteTheUserHoldsFollowsOnlyOnceLetGo)
          [&](NoteWidget& note) {
              // Typed and written already, so the note holds no edits.
              note.m_typingHold = std::chrono::hours(1);
-             note.Raise();
-             note.GetBody()->SetFocus();
-             ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note.GetBody(); }, WAIT_MS));
-             wxUIActionSimulator().Text("typed");
-             ASSERT_TRUE(PumpUntil([&] { return note.GetBodyText().Contains("typed"); }, WAIT_MS));
+             ASSERT_NO_FATAL_FAILURE(TypeWithKeys(note, "typed"));
              ASSERT_TRUE(note.Save());
          },
          [&](NoteWidget& note) { note.m_typingHold = std::chrono::milliseconds(0); }},
@@ -510,11 +516,7 @@ TEST_F(NoteFollowTest, NoteRemovedElsewhereWhileTypedInKeepsTheEditsAndSaysSo)
     NoteWidget* note = Titled("Doomed")[0];
     // Typing goes on until the test lets go.
     note->m_typingHold = std::chrono::hours(1);
-    note->Raise();
-    note->GetBody()->SetFocus();
-    ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note->GetBody(); }, WAIT_MS));
-    wxUIActionSimulator().Text("typed");
-    ASSERT_TRUE(PumpUntil([&] { return note->GetBodyText().Contains("typed"); }, WAIT_MS));
+    ASSERT_NO_FATAL_FAILURE(TypeWithKeys(*note, "typed"));
     ASSERT_TRUE(note->IsModified());
 
     fs::remove(NotePath("20261216100000"));
