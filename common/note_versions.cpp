@@ -7,6 +7,8 @@
 
 #include <xxhash.h>
 
+#include "common/sync_engine_files.h"
+
 namespace {
 
 constexpr std::uint8_t SHOWN_FLAGS = NOTE_FLAG_MINIMIZED | NOTE_FLAG_HIDDEN;
@@ -69,4 +71,10 @@ std::u16string ConflictCopyTitle(const std::u16string& title, std::int32_t modif
     for (const char* c = text; *c; ++c)
         result += static_cast<char16_t>(*c);
     return result;
+}
+
+std::u16string ShownNoteTitle(const std::u16string& title, std::string_view fileName)
+{
+    const std::optional<std::int32_t> copied = EngineConflictTime(fileName);
+    return copied ? ConflictCopyTitle(title, *copied) : title;
 }

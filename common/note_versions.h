@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/note_file.h"
 
@@ -21,3 +22,10 @@ NoteFile JoinNoteVersions(const NoteFile& content, const NoteFile& shown);
 /// modified (day without a leading zero, English month abbreviation, 24-hour
 /// clock). An empty title gives the part in brackets alone.
 std::u16string ConflictCopyTitle(const std::u16string& title, std::int32_t modified);
+
+/// The title a note shows for its file: for a Syncthing conflict copy, its
+/// title as ConflictCopyTitle gives it for the time in the file's name
+/// (EngineConflictTime), so that it reads apart from its original and from the
+/// other copies, in the words of the program's own copies; any other note's
+/// own title. Only shown: the file keeps the title it holds.
+std::u16string ShownNoteTitle(const std::u16string& title, std::string_view fileName);

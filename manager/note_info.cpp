@@ -1,6 +1,8 @@
 // Texts the Manager shows for a note: list dates, the alarm description and the information page.
 #include "manager/note_info.h"
 
+#include <optional>
+
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
@@ -41,7 +43,27 @@ wxString AlarmDescription(const NoteFileHeader& header)
     return text;
 }
 
-wxString InformationPage(const NoteEntry& entry)
+wxString BreakFileName(const wxString& name, std::size_t nameLine)
+{
+    if (nameLine == 0 || name.length() <= nameLine)
+        return EscapeHtml(name);
+    wxString out;
+    std::size_t from = 0;
+    while (name.length() - from > nameLine) {
+        std::size_t cut = from + nameLine;
+        for (std::size_t i = cut; i > from + nameLine / 2; --i) {
+            if (wxString(".-_ ").Find(name[i - 1]) != wxNOT_FOUND) {
+                cut = i;
+                break;
+            }
+        }
+        out += EscapeHtml(name.Mid(from, cut - from)) + "<br>";
+        from = cut;
+    }
+    return out + EscapeHtml(name.Mid(from));
+}
+
+wxString InformationPage(const NoteEntry& entry, std::size_t nameLine)
 {
     const NoteFileHeader& h = entry.note.header;
     wxString page = wxString::Format(_("<html><body style=\"border:0\"><font size=\"-1\">"
@@ -53,11 +75,16 @@ wxString InformationPage(const NoteEntry& entry)
                               "                    </font></body></html>"),
                             PageTime(h.created), PageTime(h.modified),
                             static_cast<int>(NoteSizeInUnits(entry.note)), AlarmDescription(h),
-                            EscapeHtml(PathToWx(entry.fileName)));
+                            BreakFileName(PathToWx(entry.fileName), nameLine));
     // A sync engine's conflict copy names the note it is a copy of, so the two can be compared.
     std::string original;
-    if (IsEngineConflictCopy(entry.fileName, &original))
-        page.Replace("</font>", wxString::Format(_("<p><b>Conflict copy of:</b> %s"), EscapeHtml(PathToWx(original))) +
-                                    "</font>");
+    if (IsEngineConflictCopy(entry.fileName, &original)) {
+        wxString copy =
+            wxString::Format(_("<p><b>Conflict copy of:</b> %s"), BreakFileName(PathToWx(original), nameLine));
+        // When the engine says when it made the copy, so that copies of one note read apart.
+        if (const std::optional<std::int32_t> made = EngineConflictTime(entry.fileName))
+            copy += wxString::Format(_("<br><b>Copied:</b> %s"), PageTime(*made));
+        page.Replace("</font>", copy + "</font>");
+    }
     return page;
 }

@@ -58,6 +58,8 @@ namespace {
 
 const wxString WINDOW_ICON_NAME = "../icon_notes_manager_16.xpm";
 constexpr int INFO_PANE_WIDTH = 200;
+/// The list's height that a tall information page leaves it: a few rows.
+constexpr int LIST_KEPT_HEIGHT = 90;
 /// How long changes to the notes directory are gathered before the list follows them.
 constexpr int FOLLOW_DELAY_MS = 300;
 
@@ -575,17 +577,52 @@ void NotesManager::SetInfoPage(const wxString& page)
     // shown (and does not shrink back, so the preview does not jump from note
     // to note); then only a tall page needs a scroll bar, and that one can
     // reach the last line.
-    const wxHtmlContainerCell* cell = m_infoPane->GetInternalRepresentation();
-    if (!cell)
-        return;
-    const int frame = m_infoPane->GetSize().x - m_infoPane->GetClientSize().x;
-    const int scrollBar =
-        m_infoPane->HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_infoPane);
-    const int width = cell->GetMaxTotalWidth() + frame + scrollBar;
+    const int width = InfoPageWidth();
     if (width > std::max(INFO_PANE_WIDTH, m_infoPane->GetMinSize().x)) {
         m_infoPane->SetMinSize(wxSize(width, -1));
         m_infoPane->GetParent()->Layout();
     }
+    // A page taller than the pane (a conflict copy's, with its long name
+    // broken over lines) takes the height it needs from the list, which keeps
+    // a few rows; like the width, the height is not given back.
+    const wxHtmlContainerCell* cell = m_infoPane->GetInternalRepresentation();
+    if (!cell || !m_splitter->IsSplit() || !m_infoPane->IsShownOnScreen())
+        return;
+    const int grow = std::min(cell->GetHeight() - m_infoPane->GetClientSize().y, m_list->GetSize().y - LIST_KEPT_HEIGHT);
+    if (grow > 0)
+        m_splitter->SetSashPosition(m_splitter->GetSashPosition() - grow);
+}
+
+int NotesManager::InfoPageWidth() const
+{
+    const wxHtmlContainerCell* cell = m_infoPane->GetInternalRepresentation();
+    if (!cell)
+        return 0;
+    const int frame = m_infoPane->GetSize().x - m_infoPane->GetClientSize().x;
+    const int scrollBar =
+        m_infoPane->HasScrollbar(wxVERTICAL) ? 0 : wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_infoPane);
+    return cell->GetMaxTotalWidth() + frame + scrollBar;
+}
+
+void NotesManager::ShowInformationPage(const NoteEntry& entry)
+{
+    // A file name is one word to the page: a long one (a sync engine's
+    // conflict copy) would widen the pane, and narrow the preview, as far as
+    // it reaches. It goes over lines as wide as the rest of the page instead,
+    // tried from long lines to short ones.
+    constexpr std::size_t SHORTEST_LINE = 8;
+    const auto widthOf = [this](const wxString& page) {
+        m_infoPane->SetPage(page);
+        return InfoPageWidth();
+    };
+    const int room = std::max({INFO_PANE_WIDTH, m_infoPane->GetMinSize().x,
+                               widthOf(InformationPage(entry, SHORTEST_LINE))});
+    wxString page = InformationPage(entry);
+    for (std::size_t line = entry.fileName.size(); line > SHORTEST_LINE && widthOf(page) > room;) {
+        line = std::max(SHORTEST_LINE, line * 4 / 5);
+        page = InformationPage(entry, line);
+    }
+    SetInfoPage(page);
 }
 
 void NotesManager::ShowEntry(const NoteEntry* entry, bool markMatches)
@@ -617,7 +654,7 @@ void NotesManager::ShowEntry(const NoteEntry* entry, bool markMatches)
                 MarkMatches();
             m_preview->GetBuffer().Invalidate(wxRICHTEXT_ALL);
             m_preview->LayoutContent();
-            SetInfoPage(InformationPage(*entry));
+            ShowInformationPage(*entry);
         }
     }
     m_preview->Refresh();

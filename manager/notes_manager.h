@@ -153,6 +153,12 @@ private:
     /// Tells assistive technology what the preview and the information pane show.
     void DescribePanes(const NoteEntry* entry);
     void SetInfoPage(const wxString& page);
+    /// SetInfoPage with the entry's InformationPage, its file names broken
+    /// over lines so that they do not widen the pane.
+    void ShowInformationPage(const NoteEntry& entry);
+    /// The width the information pane needs for the page it holds, frame and
+    /// vertical scroll bar included; 0 without a page.
+    int InfoPageWidth() const;
     void UpdateNoteRow(long row);
     /// Applies change to the focused note and writes it, when its file is
     /// still as listed (MayReplace, whose box carries caption).

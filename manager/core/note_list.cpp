@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "common/note_versions.h"
 #include "common/stored_time.h"
 #include "common/sync_engine_files.h"
 
@@ -53,7 +54,12 @@ EntryPicture PictureOf(const NoteEntry& entry, std::int32_t now)
 
 std::u16string ListTitle(const NoteEntry& entry, const std::u16string& conflictMark)
 {
-    return entry.IsConflictCopy() ? entry.note.title + conflictMark : entry.note.title;
+    if (!entry.IsConflictCopy())
+        return entry.note.title;
+    // A copy whose name says when shows that time, as on the desktop, so that
+    // two copies of one note read apart.
+    const std::u16string shown = ShownNoteTitle(entry.note.title, entry.fileName);
+    return shown != entry.note.title ? shown : entry.note.title + conflictMark;
 }
 
 int CompareTitles(const std::u16string& a, const std::u16string& b)

@@ -51,9 +51,10 @@ EntryPicture PictureOf(const NoteFileHeader& header, std::int32_t now);
 /// not hidden shows ConflictCopy.
 EntryPicture PictureOf(const NoteEntry& entry, std::int32_t now);
 
-/// The title as the list shows it: a conflict copy's carries conflictMark
-/// after it (" (conflict copy)", translated by the caller), so that it reads
-/// apart from its original, also to a screen reader.
+/// The title as the list shows it: a conflict copy's says so, so that it reads
+/// apart from its original, also to a screen reader. A Syncthing copy shows
+/// the time in its name (ShownNoteTitle); any other copy carries conflictMark
+/// after its title (" (conflict copy)", translated by the caller).
 std::u16string ListTitle(const NoteEntry& entry, const std::u16string& conflictMark);
 
 /// UTF-16 code units compared as unsigned numbers, a proper prefix first: -1, 0 or 1.

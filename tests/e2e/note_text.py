@@ -7,43 +7,36 @@ usage: note_text.py APP_PID TIMEOUT_SECONDS TITLE TEXT
 Exits 0 once an object of process APP_PID named TITLE has TEXT in its
 description; 1, printing what those objects said last, when none has in time."""
 import sys
-import time
 
-import pyatspi
+from accessible_find import applications, poll, walk
 
 
-def described(accessible, title, found):
-    try:
-        if accessible.name == title:
-            found.append(accessible.description or "")
-        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:  # an object that went away meanwhile
-        return
-    for child in children:
-        if child is not None:
-            described(child, title, found)
+def descriptions(app, title):
+    """The descriptions of the objects of app named title."""
+    found = []
+    walk(app, lambda a: a.name == title, found)
+    texts = []
+    for accessible in found:
+        try:
+            texts.append(accessible.description or "")
+        except Exception:  # an object that went away meanwhile
+            continue
+    return texts
 
 
 def main():
     pid, timeout, title, text = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4]
-    deadline = time.monotonic() + timeout
     seen = []
-    while True:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is None or app.get_process_id() != pid:
-                    continue
-            except Exception:
-                continue
-            seen = []
-            described(app, title, seen)
+
+    def look():
+        for app in applications(pid):
+            seen[:] = descriptions(app, title)
             if any(text in description for description in seen):
-                return 0
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(0.1)
+                return True
+        return None
+
+    if poll(timeout, look):
+        return 0
     print("no %r in the notes titled %r of process %d: %r" % (text, title, pid, seen), file=sys.stderr)
     return 1
 

@@ -518,6 +518,36 @@ TEST_F(SyncPairTest, NoteTrashedOnOneComputerClosesOnTheOther)
     EXPECT_TRUE(fs::exists(m_a.Note("20261216100001")));
 }
 
+// Trashed on A while B types in it: B writes its edits as a note of its own
+// and says so once the typing stops; the edits reach A, the trashed file
+// stays gone on both.
+TEST_F(SyncPairTest, NoteTrashedOnOneComputerWhileTypedInOnTheOther)
+{
+    WriteNote(m_a, "20261216100000", "Doomed", "going", 200, 200);
+    Pair();
+    ASSERT_TRUE(Settled());
+    StartDesktop(m_a);
+    StartDesktop(m_b);
+    TypeInto(m_b, WindowOf(m_b, "Doomed"), " typed on B");
+    TypeInto(m_a, WindowOf(m_a, "Doomed"), "");
+    On(m_a, "xdotool key ctrl+t");
+    std::vector<std::string> question;
+    ASSERT_TRUE(WaitFor([&] { return !(question = Windows(m_a, QUESTION)).empty(); }));
+    On(m_a, "xdotool windowactivate --sync " + question[0] + " key --clearmodifiers alt+y");
+    // B goes on typing until the removal arrives: its edits are not written yet.
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (fs::exists(m_b.Note("20261216100000")) && std::chrono::steady_clock::now() < end)
+        On(m_b, "xdotool type --delay 30 ' more'");
+    ASSERT_FALSE(fs::exists(m_b.Note("20261216100000")));
+    EXPECT_TRUE(WaitFor([&] { return !Windows(m_b, QUESTION).empty(); }, 20s));
+    ASSERT_TRUE(WaitFor([&] { return FileWith(m_a, "typed on B").has_value(); }, 30s));
+    ASSERT_TRUE(Settled());
+    EXPECT_FALSE(fs::exists(m_a.Note("20261216100000")));
+    EXPECT_TRUE(FileWith(m_b, "typed on B").has_value());
+    EXPECT_TRUE(ErrorBoxes(m_a).empty());
+    EXPECT_TRUE(ErrorBoxes(m_b).empty());
+}
+
 // B's engine is killed while it fetches a burst of notes from A, leaving its
 // temporaries in the folder, and started again: B's program shows every note
 // once, says nothing, and both folders end up the same.

@@ -5,6 +5,7 @@
 #include <wx/colordlg.h>
 #include <wx/fontdlg.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 #include <wx/testing.h>
 #include <wx/textdlg.h>
@@ -23,6 +24,21 @@ protected:
         seen = true;
         return wxID_NONE;
     }
+};
+
+/// Answers the message about versions of notes kept (changed elsewhere
+/// meanwhile), keeping its text.
+class KeptVersionsMessage : public wxExpectModalBase<wxMessageDialog, KeptVersionsMessage> {
+public:
+    explicit KeptVersionsMessage(wxString& text) : m_text(text) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override
+    {
+        m_text = dlg->GetMessage();
+        return wxID_OK;
+    }
+    wxString& m_text;
 };
 
 /// Types value into a text entry dialog and presses OK.

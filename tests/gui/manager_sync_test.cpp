@@ -7,6 +7,7 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/utils.h>
 
+#include "common/sync_engine_files.h"
 #include "manager/notes_manager.h"
 #include "tests/gui/manager_fixture.h"
 #include "wxcommon/wx_text.h"
@@ -17,6 +18,8 @@ TEST_F(ManagerTest, EngineConflictCopiesAreListedAndMarked)
 {
     WriteNote("20260101120000", MakeNoteFile("Shopping", "milk"));
     WriteNote("20260101120000.sync-conflict-20261216-100400-ABCDEF7", MakeNoteFile("Shopping", "milk, eggs"));
+    // A second copy of the same note, made later: the two read apart by their times.
+    WriteNote("20260101120000.sync-conflict-20261216-113000-7XQ2LMN", MakeNoteFile("Shopping", "milk, tea"));
     NoteFile hidden = MakeNoteFile("Plan", "plan");
     hidden.header.flags = NOTE_FLAG_HIDDEN;
     WriteNote("20260102120000 (conflicted copy 2026-12-16 100400)", hidden);
@@ -28,15 +31,21 @@ TEST_F(ManagerTest, EngineConflictCopiesAreListedAndMarked)
     EXPECT_TRUE(m_log->errors.empty());
     // The mark is in the row's text, which a screen reader reads out; the
     // picture says it too, except where a hidden note's picture has the place.
+    // A copy whose name gives the time the engine made it shows that time, in
+    // the row and on the page; the other engines' names carry their own words.
     const struct {
         const char* title;
         int picture;
         const char* original;  ///< the note it is a conflict copy of; null for none
+        const char* made;      ///< the file whose name says when the copy was made; null for none
     } rows[] = {
-        {"Call (conflict copy)", 4, "20260103120000"},
-        {"Plan (conflict copy)", 3, "20260102120000"},
-        {"Shopping", 0, nullptr},
-        {"Shopping (conflict copy)", 4, "20260101120000"},
+        {"Call (conflict copy)", 4, "20260103120000", nullptr},
+        {"Plan (conflict copy)", 3, "20260102120000", nullptr},
+        {"Shopping", 0, nullptr, nullptr},
+        {"Shopping (conflict copy, 16 Dec 2026, 10:04)", 4, "20260101120000",
+         "20260101120000.sync-conflict-20261216-100400-ABCDEF7"},
+        {"Shopping (conflict copy, 16 Dec 2026, 11:30)", 4, "20260101120000",
+         "20260101120000.sync-conflict-20261216-113000-7XQ2LMN"},
     };
     ASSERT_EQ(Titles().size(), std::size(rows));
     for (long row = 0; row < static_cast<long>(std::size(rows)); ++row) {
@@ -50,6 +59,13 @@ TEST_F(ManagerTest, EngineConflictCopiesAreListedAndMarked)
             EXPECT_NE(page.Find(wxString("<b>Conflict copy of:</b> ") + expected.original), wxNOT_FOUND) << page;
         else
             EXPECT_EQ(page.Find("Conflict copy"), wxNOT_FOUND) << page;
+        if (expected.made) {
+            wxString made = FormatNoteTime(*EngineConflictTime(expected.made));
+            made.Replace(" ", "&nbsp;");
+            EXPECT_NE(page.Find("<b>Copied:</b> " + made), wxNOT_FOUND) << page;
+        } else {
+            EXPECT_EQ(page.Find("Copied:"), wxNOT_FOUND) << page;
+        }
     }
     FocusRow(3);
     EXPECT_EQ(manager->GetPreview()->GetValue(), "milk, eggs");

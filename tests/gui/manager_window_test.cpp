@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/html/htmlcell.h>
 #include <wx/html/htmlwin.h>
+#include <wx/richtext/richtextctrl.h>
 #include <wx/splitter.h>
 
 #include "manager/note_info.h"
@@ -86,6 +87,16 @@ const PageCell* FindCell(const std::vector<PageCell>& cells, const wxString& tex
     return nullptr;
 }
 
+/// A note whose alarm repeats every count quarter hours: the fullest information page.
+NoteFile RepeatingNote(const char* title, const char* text, std::uint8_t count)
+{
+    NoteFile note = MakeNoteFile(title, text);
+    note.header.alarmTime = 1800000000;
+    note.header.repeatCount = count;
+    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    return note;
+}
+
 }  // namespace
 
 TEST_F(ManagerTest, OpensCentredOnTheScreenWithoutToolkitWarnings)
@@ -112,10 +123,7 @@ TEST_F(ManagerTest, OpensCentredOnTheScreenWithoutToolkitWarnings)
 
 TEST_F(ManagerTest, InformationPageFitsAndShowsTheTimeJustWritten)
 {
-    NoteFile note = MakeNoteFile("Repeat", "a note with a repeating alarm");
-    note.header.alarmTime = 1800000000;
-    note.header.repeatCount = 3;
-    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    const NoteFile note = RepeatingNote("Repeat", "a note with a repeating alarm", 3);
     WriteNote("20260102030405", note);
     NotesManager* manager = StartManager();
     FocusRow(0);
@@ -158,10 +166,7 @@ TEST_F(ManagerTest, InformationPageFitsAndShowsTheTimeJustWritten)
 TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
 {
     ToolkitWarnings warnings;
-    NoteFile note = MakeNoteFile("Restored", "a restored note with a weekly alarm");
-    note.header.alarmTime = 1800000000;
-    note.header.repeatCount = 12;
-    note.header.repeatUnit = REPEAT_QUARTER_HOURS;
+    const NoteFile note = RepeatingNote("Restored", "a restored note with a weekly alarm", 12);
     WriteNote("20261216041358_1", note);
     NotesManager* manager = StartManager();
     FocusRow(0);
@@ -196,6 +201,58 @@ TEST_F(ManagerTest, InformationPageShowsEveryLineAtTheDefaultSize)
     ASSERT_TRUE(FrameDrawn(manager));
     EXPECT_EQ(pane->GetClientSize().y, paneSize.y);
     EXPECT_EQ(warnings.Get(), std::vector<std::string>{});
+}
+
+// A sync engine's conflict copy, its name long and its alarm repeating: at
+// the size the Manager opens with, its whole page is in view, the names go
+// over lines rather than widening the pane, and the preview keeps the width
+// it has for a plain note.
+TEST_F(ManagerTest, ConflictCopysPageShowsWholeAndThePreviewKeepsItsWidth)
+{
+    // The note and its copy alike but for the copy's lines.
+    const NoteFile note = RepeatingNote("Shopping", "milk", 12);
+    WriteNote("20261216041358", note);
+    const wxString copyName = "20261216041358.sync-conflict-20261216-100412-ABCDEFG";
+    WriteNote(copyName, note);
+    NotesManager* manager = StartManager();
+    wxHtmlWindow* pane = manager->GetInfoPane();
+    FocusRow(0);
+    ASSERT_TRUE(PumpUntil([&] { return manager->IsShownOnScreen() && FrameDrawn(manager); }));
+    const int previewWidth = manager->GetPreview()->GetSize().x;
+
+    FocusRow(1);
+    ASSERT_NE(manager->GetInfoPage().Find("Conflict copy of:"), wxNOT_FOUND);
+    // Laid out for the page, then again after the idle time between.
+    ASSERT_TRUE(FrameDrawn(manager));
+    ASSERT_TRUE(FrameDrawn(manager));
+    EXPECT_EQ(manager->GetPreview()->GetSize().x, previewWidth);
+    std::vector<PageCell> cells;
+    CollectCells(pane->GetInternalRepresentation(), cells);
+    const wxSize client = pane->GetClientSize();
+    // The page's words are cells of their own: the last word of each label.
+    for (const wxString label : {"of:", "Copied:"}) {
+        const PageCell* cell = FindCell(cells, label);
+        ASSERT_NE(cell, nullptr) << label;
+        EXPECT_LE(cell->rect.GetBottom(), client.y - 1) << label;
+    }
+    // Every piece of the page is in view without scrolling, the whole file
+    // name among them.
+    wxString shownName;
+    bool inName = false;
+    for (const PageCell& cell : cells) {
+        EXPECT_LE(cell.rect.GetRight(), client.x - 1) << cell.text;
+        EXPECT_LE(cell.rect.GetBottom(), client.y - 1) << cell.text;
+        const wxString text = cell.text.Strip(wxString::both);
+        if (text == "Conflict")
+            inName = false;
+        if (inName)
+            shownName += text;
+        if (text == "Name:")
+            inName = true;
+    }
+    EXPECT_EQ(shownName, copyName);
+    // The list keeps room for a few rows.
+    EXPECT_GE(manager->GetList()->GetSize().y, 90);
 }
 
 TEST_F(ManagerTest, AStoppedNoteProgramNeverHoldsUpTheWindow)

@@ -13,8 +13,10 @@
 #include <wx/uiaction.h>
 
 #include "common/file_identity.h"
+#include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/note_builder.h"
+#include "tests/support/scoped_time_zone.h"
 #include "vellumo/alarms/alarms.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -89,6 +91,16 @@ protected:
             if (!note->IsGoing() && note->GetTitleLabel() == title)
                 found.push_back(note);
         return found;
+    }
+
+    /// Types text into the note's body with the keyboard, as a user does.
+    static void TypeWithKeys(NoteWidget& note, const char* text)
+    {
+        note.Raise();
+        note.GetBody()->SetFocus();
+        ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note.GetBody(); }, WAIT_MS));
+        wxUIActionSimulator().Text(text);
+        ASSERT_TRUE(PumpUntil([&] { return note.GetBodyText().Contains(text); }, WAIT_MS));
     }
 
     bool Scheduled(NoteWidget* note) const
@@ -219,11 +231,7 @@ TEST_F(NoteFollowTest, NoteTheUserHoldsFollowsOnlyOnceLetGo)
          [&](NoteWidget& note) {
              // Typed and written already, so the note holds no edits.
              note.m_typingHold = std::chrono::hours(1);
-             note.Raise();
-             note.GetBody()->SetFocus();
-             ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == note.GetBody(); }, WAIT_MS));
-             wxUIActionSimulator().Text("typed");
-             ASSERT_TRUE(PumpUntil([&] { return note.GetBodyText().Contains("typed"); }, WAIT_MS));
+             ASSERT_NO_FATAL_FAILURE(TypeWithKeys(note, "typed"));
              ASSERT_TRUE(note.Save());
          },
          [&](NoteWidget& note) { note.m_typingHold = std::chrono::milliseconds(0); }},
@@ -405,5 +413,131 @@ TEST_F(NoteFollowTest, EngineConflictCopyShowsBesideItsOriginal)
     ASSERT_EQ(ReadNoteFile(NotePath("20261216100400.sync-conflict-20261216-100412-ABCDEFG"), saved), NoteReadResult::Ok);
     EXPECT_EQ(wxPoint(saved.header.x, saved.header.y), wxPoint(200, 200));
     EXPECT_EQ(ReadBytes(NotePath("20261216100400 (laptop's conflicted copy 2026-12-16)")), Bytes(arriving));
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+// Syncthing's copies of one note, arriving in one burst, show on the desktop
+// that they are copies and from when (the clock time in their names, as
+// written, in any zone), without a word written to their files; the user is
+// told once, with both named.
+TEST_F(NoteFollowTest, EngineConflictCopiesThatArriveSayWhenAndAreToldOnce)
+{
+    const ScopedTimeZone zone("UTC-1");
+    WriteNote("20261216100400", Note("Shopping", 200, 200));
+    Start();
+    ASSERT_EQ(Titled("Shopping").size(), 1u);
+    const wxString first = "20261216100400.sync-conflict-20261216-100412-ABCDEFG";
+    const wxString second = "20261216100400.sync-conflict-20261216-113000-7XQ2LMN";
+    const NoteFile copy = Note("Shopping", 200, 200);
+
+    wxString told;
+    wxTEST_DIALOG(
+        {
+            Deliver(first, copy);
+            Deliver(second, copy);
+            ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, WAIT_MS));
+            // A later pass that brings no copy says nothing more.
+            const unsigned long before = m_frame->m_followPasses;
+            Deliver("20261216120000", Note("Unrelated", 600, 100));
+            ASSERT_TRUE(PassAfter(before));
+            ASSERT_TRUE(PumpUntil([&] { return Titled("Unrelated").size() == 1u; }, WAIT_MS));
+        },
+        KeptVersionsMessage(told).Describe("copies arrived"));
+
+    const wxString firstTitle = "Shopping (conflict copy, 16 Dec 2026, 10:04)";
+    const wxString secondTitle = "Shopping (conflict copy, 16 Dec 2026, 11:30)";
+    EXPECT_TRUE(told.Contains("\"" + firstTitle + "\"")) << told;
+    EXPECT_TRUE(told.Contains("\"" + secondTitle + "\"")) << told;
+    NoteWidget* original = m_frame->FindNoteByFileName("20261216100400");
+    NoteWidget* firstCopy = m_frame->FindNoteByFileName(first);
+    ASSERT_TRUE(original && firstCopy && m_frame->FindNoteByFileName(second));
+    EXPECT_EQ(original->GetShownTitle(), "Shopping");
+    EXPECT_EQ(firstCopy->GetShownTitle(), firstTitle);
+    EXPECT_EQ(firstCopy->GetTitle(), firstTitle);
+    EXPECT_EQ(m_frame->FindNoteByFileName(second)->GetShownTitle(), secondTitle);
+    EXPECT_EQ(ReadBytes(NotePath(first)), Bytes(copy));
+    EXPECT_EQ(ReadBytes(NotePath(second)), Bytes(copy));
+
+    // Edited and saved, the copy keeps its own title in its file: its name
+    // still says it is a copy, here and on every computer that shares it.
+    firstCopy->GetBody()->MoveEnd();
+    firstCopy->GetBody()->WriteText(" and eggs");
+    ASSERT_TRUE(firstCopy->Save());
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(NotePath(first), saved), NoteReadResult::Ok);
+    EXPECT_EQ(saved.title, u"Shopping");
+    EXPECT_EQ(firstCopy->GetShownTitle(), firstTitle);
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+// A new note from outside never opens exactly on a shown note: it shows clear
+// of it, and its file keeps the place it holds, now and when saved.
+TEST_F(NoteFollowTest, NoteArrivingOnAShownNoteShowsClearOfIt)
+{
+    WriteNote("20261216100000", Note("Here", 300, 200));
+    Start();
+    ASSERT_EQ(Titled("Here").size(), 1u);
+    NoteWidget* here = Titled("Here")[0];
+    const NoteFile onTop = Note("On top", 300, 200);
+    const NoteFile apart = Note("Apart", 600, 300);
+    Deliver("20261216100100", onTop);
+    Deliver("20261216100200", apart);
+    ASSERT_TRUE(PumpUntil([&] { return Titled("On top").size() == 1u && Titled("Apart").size() == 1u; }, WAIT_MS));
+
+    NoteWidget* top = Titled("On top")[0];
+    EXPECT_NE(top->GetPlace(), here->GetPlace());
+    EXPECT_EQ(here->GetPlace(), wxPoint(300, 200));
+    EXPECT_EQ(top->GetStoredPlace(), wxPoint(300, 200));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(top, top->GetPlace()); }, WAIT_MS));
+    EXPECT_TRUE(PumpUntil([&] { return ShownAt(Titled("Apart")[0], wxPoint(600, 300)); }, WAIT_MS));
+    // Not written for the place, also when a later pass looks again.
+    const unsigned long before = m_frame->m_followPasses;
+    Deliver("20261216100300", Note("Unrelated", 900, 100));
+    ASSERT_TRUE(PassAfter(before));
+    EXPECT_EQ(ReadBytes(NotePath("20261216100100")), Bytes(onTop));
+
+    top->GetBody()->WriteText("typed ");
+    ASSERT_TRUE(top->Save());
+    NoteFile saved;
+    ASSERT_EQ(ReadNoteFile(NotePath("20261216100100"), saved), NoteReadResult::Ok);
+    EXPECT_EQ(wxPoint(saved.header.x, saved.header.y), wxPoint(300, 200));
+    EXPECT_TRUE(m_log->errors.empty());
+}
+
+// The note's file goes elsewhere (trashed on another computer) while the user
+// types in it: the edits are written as a note of their own, the window stays
+// with them, and the user is told once they stop typing (a box that opened
+// under their hands would take their keys, and a space would close it unread).
+TEST_F(NoteFollowTest, NoteRemovedElsewhereWhileTypedInKeepsTheEditsAndSaysSo)
+{
+    WriteNote("20261216100000", Note("Doomed", 300, 200));
+    Start();
+    ASSERT_EQ(Titled("Doomed").size(), 1u);
+    NoteWidget* note = Titled("Doomed")[0];
+    // Typing goes on until the test lets go.
+    note->m_typingHold = std::chrono::hours(1);
+    ASSERT_NO_FATAL_FAILURE(TypeWithKeys(*note, "typed"));
+    ASSERT_TRUE(note->IsModified());
+
+    fs::remove(NotePath("20261216100000"));
+    wxString told;
+    wxTEST_DIALOG(
+        {
+            ASSERT_TRUE(PumpUntil([&] { return note->GetFileName() != "20261216100000" && !note->IsModified(); },
+                                  WAIT_MS));
+            ASSERT_TRUE(PumpUntil([&] { return m_frame->m_keptVersionsWaits > 0; }, WAIT_MS));
+            EXPECT_TRUE(told.empty()) << told;
+            note->m_typingHold = std::chrono::milliseconds(0);
+            ASSERT_TRUE(PumpUntil([&] { return !told.empty(); }, WAIT_MS));
+        },
+        KeptVersionsMessage(told).Describe("edits kept"));
+    EXPECT_TRUE(told.Contains("\"Doomed\"")) << told;
+    EXPECT_TRUE(told.Contains("removed elsewhere")) << told;
+    ASSERT_TRUE(m_frame->IsRegistered(note));
+    EXPECT_NE(note->GetFileName(), "20261216100000");
+    NoteFile kept;
+    ASSERT_EQ(ReadNoteFile(NotePath(note->GetFileName()), kept), NoteReadResult::Ok);
+    EXPECT_TRUE(ToWx(kept.body).Contains("typed"));
+    EXPECT_FALSE(fs::exists(NotePath("20261216100000")));
     EXPECT_TRUE(m_log->errors.empty());
 }

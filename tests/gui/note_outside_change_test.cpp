@@ -9,8 +9,10 @@
 #include <wx/richtext/richtextctrl.h>
 #include <wx/testing.h>
 
+#include "tests/gui/dialog_expectations.h"
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/scoped_time_zone.h"
+#include "tests/support/title_drag.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 #include "wxcommon/rich_text_body.h"
@@ -28,20 +30,6 @@ wxString BodyText(const NoteFile& file)
     wxRichTextBuffer buffer;
     return LoadRichTextBody(buffer, ToWx(file.body)) ? buffer.GetText() : wxString("(unreadable)");
 }
-
-/// Answers the message about kept versions, keeping its text.
-class KeptVersionsMessage : public wxExpectModalBase<wxMessageDialog, KeptVersionsMessage> {
-public:
-    explicit KeptVersionsMessage(wxString& text) : m_text(text) {}
-
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override
-    {
-        m_text = dlg->GetMessage();
-        return wxID_OK;
-    }
-    wxString& m_text;
-};
 
 class NoteOutsideChangeTest : public VellumoTest {
 protected:
@@ -95,26 +83,6 @@ protected:
         std::vector<wxString> names = NoteFileNames();
         names.erase(std::remove(names.begin(), names.end(), NAME), names.end());
         return names;
-    }
-
-    /// Moves the note by offset with the mouse on its title, as a user does.
-    static void DragTitle(NoteWidget* note, const wxPoint& offset)
-    {
-        const wxPoint grab(30, 8);
-        const wxPoint target = note->GetPlace() + offset;
-        wxMouseEvent down(wxEVT_LEFT_DOWN);
-        down.SetPosition(grab);
-        down.SetLeftDown(true);
-        down.SetEventObject(note);
-        note->GetEventHandler()->ProcessEvent(down);
-        wxMouseEvent drag(wxEVT_MOTION);
-        drag.SetLeftDown(true);
-        drag.SetEventObject(note);
-        drag.SetPosition(note->ScreenToClient(target + grab));
-        note->GetEventHandler()->ProcessEvent(drag);
-        wxMouseEvent up(wxEVT_LEFT_UP);
-        up.SetEventObject(note);
-        note->GetEventHandler()->ProcessEvent(up);
     }
 
     static void Type(NoteWidget* note, const wxString& text)
@@ -232,7 +200,7 @@ TEST_F(NoteOutsideChangeTest, FileRemovedOutside)
         if (c.typed)
             Type(note, ", eggs");
         else
-            DragTitle(note, wxPoint(40, 30));
+            DragByTitle(note, note->GetPlace() + wxPoint(40, 30));
         ASSERT_TRUE(note->IsModified());
         fs::remove(NotePath(NAME));
 
@@ -284,7 +252,7 @@ TEST_F(NoteOutsideChangeTest, ChangesOnOneSideOnlyAreJoinedWithoutACopy)
         if (c.ours & TYPED)
             Type(note, ", eggs");
         if (c.ours & DRAGGED)
-            DragTitle(note, wxPoint(40, 30));
+            DragByTitle(note, note->GetPlace() + wxPoint(40, 30));
         NoteFile theirs;
         ASSERT_TRUE(ReadNote(NAME, theirs));
         if (!c.sameBytes) {

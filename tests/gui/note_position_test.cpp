@@ -6,6 +6,7 @@
 
 #include "tests/gui/gui_fixture.h"
 #include "tests/gui/window_stacking.h"
+#include "tests/support/title_drag.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
 
@@ -116,23 +117,8 @@ TEST_F(NotePositionTest, DraggingTheTitleMovesAndStoresThePlace)
     ASSERT_NO_FATAL_FAILURE(StartWithGrid(1));
     NoteWidget* note = m_frame->m_notes.front();
     const wxPoint start = note->GetPlace();
-    const wxPoint grab(30, 8);  // on the title, in client coordinates
-
-    wxMouseEvent down(wxEVT_LEFT_DOWN);
-    down.SetPosition(grab);
-    down.SetLeftDown(true);
-    down.SetEventObject(note);
-    note->GetEventHandler()->ProcessEvent(down);
-    // The drag follows the pointer from wherever the window is now.
     const wxPoint target = start + wxPoint(120, 90);
-    wxMouseEvent drag(wxEVT_MOTION);
-    drag.SetLeftDown(true);
-    drag.SetEventObject(note);
-    drag.SetPosition(note->ScreenToClient(target + grab));
-    note->GetEventHandler()->ProcessEvent(drag);
-    wxMouseEvent up(wxEVT_LEFT_UP);
-    up.SetEventObject(note);
-    note->GetEventHandler()->ProcessEvent(up);
+    DragByTitle(note, target);
 
     EXPECT_TRUE(note->IsModified());
     EXPECT_TRUE(PumpUntil([&] { return ShownAt(note, target); }));

@@ -1,5 +1,7 @@
 // Which files of a data folder are notes or templates: the one rule both programs list folders by.
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "common/data_layout.h"
 #include "common/note_file.h"
 #include "common/sync_engine_files.h"
+#include "tests/support/scoped_time_zone.h"
 #include "tests/unit/test_files.h"
 
 namespace {
@@ -180,5 +183,49 @@ TEST(SyncEngineFiles, ConflictCopiesNameTheirOriginal)
         std::string original = "untouched";
         EXPECT_EQ(IsEngineConflictCopy(c.name, &original), c.original != nullptr) << c.name;
         EXPECT_EQ(original, c.original ? c.original : "untouched") << c.name;
+    }
+}
+
+TEST(SyncEngineFiles, SyncthingCopiesGiveTheClockTimeInTheirName)
+{
+    const struct {
+        const char* name;
+        bool dated;
+        int year, month, day, hour, minute, second;  ///< the clock time read, when dated
+    } cases[] = {
+        {"20260101120000.sync-conflict-20261216-100412-ABCDEF7", true, 2026, 12, 16, 10, 4, 12},
+        {"plan.sync-conflict-20270101-000000-7XQ2LMN.txt", true, 2027, 1, 1, 0, 0, 0},
+        {"n.sync-conflict-20280229-235959-A", true, 2028, 2, 29, 23, 59, 59},
+        // Digits that are no date or time.
+        {"n.sync-conflict-20270229-100000-A", false},  // no 29 February that year
+        {"n.sync-conflict-20261316-100000-A", false},
+        {"n.sync-conflict-20261200-100000-A", false},
+        {"n.sync-conflict-20261216-240000-A", false},
+        {"n.sync-conflict-20261216-106000-A", false},
+        {"n.sync-conflict-22001216-100000-A", false},  // past what a note's times hold
+        // The other engines' copies, and no copy at all.
+        {"20260101120000 (conflicted copy 2026-12-16 100400)", false},
+        {"20260101120000", false},
+    };
+    // The time is read in this computer's zone, whichever that is.
+    ScopedTimeZone zone("UTC");
+    for (const char* tz : {"UTC", "UTC-1", "UTC+5"}) {
+        ScopedTimeZone::Use(tz);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tz) + " " + c.name);
+            const std::optional<std::int32_t> when = EngineConflictTime(c.name);
+            ASSERT_EQ(when.has_value(), c.dated);
+            if (!when)
+                continue;
+            const std::time_t t = *when;
+            std::tm local{};
+            ASSERT_TRUE(localtime_r(&t, &local));
+            EXPECT_EQ(local.tm_year + 1900, c.year);
+            EXPECT_EQ(local.tm_mon + 1, c.month);
+            EXPECT_EQ(local.tm_mday, c.day);
+            EXPECT_EQ(local.tm_hour, c.hour);
+            EXPECT_EQ(local.tm_min, c.minute);
+            EXPECT_EQ(local.tm_sec, c.second);
+        }
     }
 }

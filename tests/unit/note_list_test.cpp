@@ -246,7 +246,10 @@ TEST(NoteList, EngineConflictCopiesAreMarkedInTitleAndPicture)
         EntryPicture picture;
     } cases[] = {
         {"20260101120000", 0, 0, u"Plan", EntryPicture::NoAlarm},
-        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", 0, 0, u"Plan*", EntryPicture::ConflictCopy},
+        {"20260101120000.sync-conflict-20261216-100400-ABCDEF7", 0, 0, u"Plan (conflict copy, 16 Dec 2026, 10:04)",
+         EntryPicture::ConflictCopy},
+        // Digits that are no time: the plain mark.
+        {"20260101120000.sync-conflict-20261316-100400-ABCDEF7", 0, 0, u"Plan*", EntryPicture::ConflictCopy},
         {"20260101120000 (conflicted copy 2026-12-16)", 0, now + 60, u"Plan*", EntryPicture::ConflictCopy},
         {"20260101120000 (conflicted copy 2026-12-16)", NOTE_FLAG_HIDDEN, 0, u"Plan*", EntryPicture::Hidden},
         {"20260101120000", NOTE_FLAG_HIDDEN, 0, u"Plan", EntryPicture::Hidden},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "common/note_versions.h"
 #include "tests/support/note_builder.h"
@@ -107,5 +108,31 @@ TEST(NoteVersions, ConflictCopyTitle)
         SCOPED_TRACE(c.zone);
         ScopedTimeZone::Use(c.zone);
         EXPECT_EQ(ConflictCopyTitle(c.title, static_cast<std::int32_t>(c.modified)), c.expected);
+    }
+}
+
+TEST(NoteVersions, SyncthingCopiesShowTheTimeOfTheirName)
+{
+    const struct {
+        const char* fileName;
+        std::u16string title;
+        std::u16string shown;
+    } cases[] = {
+        {"20260101120000.sync-conflict-20261216-100412-ABCDEF7", u"Shopping",
+         u"Shopping (conflict copy, 16 Dec 2026, 10:04)"},
+        {"plan.sync-conflict-20270101-000000-7XQ2LMN.txt", u"", u"(conflict copy, 1 Jan 2027, 00:00)"},
+        // Names that carry their own words, or none.
+        {"20260101120000 (conflicted copy 2026-12-16 100400)", u"Shopping", u"Shopping"},
+        {"20260101120000", u"Shopping", u"Shopping"},
+        {"n.sync-conflict-20261316-100000-A", u"Shopping", u"Shopping"},
+    };
+    // The name's clock time shows as written, in any zone.
+    ScopedTimeZone zone("UTC");
+    for (const char* tz : {"UTC", "UTC-1", "UTC+5"}) {
+        ScopedTimeZone::Use(tz);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(tz) + " " + c.fileName);
+            EXPECT_EQ(ShownNoteTitle(c.title, c.fileName), c.shown);
+        }
     }
 }

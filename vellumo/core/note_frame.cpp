@@ -148,7 +148,7 @@ void NoteFrame::PlaceClearOfOpenNotes(NoteWidget* note, bool showOnly) const
     constexpr int CASCADE_STEP = NOTE_MINIMIZED_HEIGHT + 3;
     std::vector<ScreenPoint> taken;
     for (const NoteWidget* other : m_notes) {
-        if (other->IsShown())
+        if (other != note && other->IsShown())
             taken.push_back(ScreenPoint{other->GetPlace().x, other->GetPlace().y});
     }
     const wxPoint wanted = note->GetPlace();

@@ -62,6 +62,8 @@ public:
     void FollowNotesDir();
     /// How many FollowNotesDir passes were made.
     unsigned long m_followPasses = 0;
+    /// How often the message about kept versions waited for the user to let go of a note.
+    unsigned long m_keptVersionsWaits = 0;
     void HideAllNotes(bool hide);
     void BringToFront();
     /// Does what the command line asked for, as the tray icon's menu does it
@@ -135,6 +137,9 @@ private:
     void OnFollowTimer(wxTimerEvent& event);
     /// The part of FollowNotesDir for files no open note has.
     void OpenArrivedNotes();
+    /// Tells, with the other kept versions, of a note a sync engine made of
+    /// another version of a note (a conflict copy) that arrived.
+    void TellOfArrivedEngineCopy(const NoteWidget* copy);
     /// Gathers a line of the message about versions kept, shown once the burst is over.
     void TellOfKeptVersionSoon(const wxString& line);
     /// The one message about the versions kept since the last one.

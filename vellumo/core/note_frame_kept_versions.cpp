@@ -1,11 +1,21 @@
 // NoteFrame: the notes made from another writer's version of a note's file are opened, and the user is told once per burst.
 #include <algorithm>
 #include <chrono>
+#include <string>
 
 #include <wx/msgdlg.h>
 
+#include "common/sync_engine_files.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
+#include "wxcommon/wx_text.h"
+
+namespace {
+
+/// How soon a message held back for a note the user holds looks again.
+constexpr int HELD_RECHECK_MS = 250;
+
+}  // namespace
 
 void NoteFrame::OtherVersionKept(NoteWidget* note, const wxString& name, const wxString& title, bool trashedHere)
 {
@@ -32,7 +42,21 @@ void NoteFrame::EditsKeptAsNewNote(NoteWidget* note)
     if (m_endingSession)
         return;
     TellOfKeptVersionSoon(
-        wxString::Format(_("\"%s\": its file was removed; your changes are kept in a new one"), note->GetTitleLabel()));
+        wxString::Format(_("\"%s\" was removed elsewhere; the changes made here are kept as a note of their own"),
+                         note->GetTitleLabel()));
+}
+
+void NoteFrame::TellOfArrivedEngineCopy(const NoteWidget* copy)
+{
+    std::string original;
+    IsEngineConflictCopy(ToPath(copy->GetFileName()), &original);
+    const NoteWidget* of = FindNoteByFileName(wxString::FromUTF8(original));
+    if (of && !of->IsGoing())
+        TellOfKeptVersionSoon(wxString::Format(_("\"%s\": the other version is now the note \"%s\""),
+                                               of->GetShownTitle(), copy->GetShownTitle()));
+    else
+        TellOfKeptVersionSoon(
+            wxString::Format(_("\"%s\" is another version of a note, kept by the sync engine"), copy->GetShownTitle()));
 }
 
 void NoteFrame::TellOfKeptVersionSoon(const wxString& line)
@@ -56,6 +80,16 @@ void NoteFrame::TellOfKeptVersions()
     m_keptVersionsGathering.Reset();
     if (m_keptVersions.empty() || m_endingSession || IsBeingDeleted())
         return;
+    // Never under the user's hands: a box that opens while they type takes
+    // the keys meant for the note, and a space or Enter closes it unread.
+    // It waits until they let go of the note.
+    const bool held = std::any_of(m_notes.begin(), m_notes.end(),
+                                  [](const NoteWidget* note) { return !note->IsGoing() && note->IsHeldByUser(); });
+    if (held) {
+        ++m_keptVersionsWaits;
+        m_keptVersionsTimer.StartOnce(HELD_RECHECK_MS);
+        return;
+    }
     const wxString text =
         _("These notes were changed elsewhere meanwhile. Nothing was written over:") +
         "\n\n" + wxJoin(m_keptVersions, '\n', '\0');

@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "common/note_file.h"
+#include "common/sync_engine_files.h"
 #include "platform/directory_watch.h"
 #include "vellumo/core/note_frame.h"
 #include "vellumo/note/note_widget.h"
@@ -98,10 +99,17 @@ void NoteFrame::OpenArrivedNotes()
         FileIdentity identity;
         switch (ReadNoteFile(path, file, &identity)) {
         case NoteReadResult::Ok:
-            if (file.header.HasFlag(NOTE_FLAG_HIDDEN))
+            if (file.header.HasFlag(NOTE_FLAG_HIDDEN)) {
                 passedOver[name] = identity;
-            else
-                CreateNote(m_notesDir, name, false);
+            } else if (NoteWidget* note = CreateNote(m_notesDir, name, false)) {
+                // Never exactly on a shown note (the note it was written
+                // beside on another computer may sit elsewhere here): shown
+                // clear of them, its file keeping its place, so that the
+                // computers never write the place back and forth.
+                PlaceClearOfOpenNotes(note, true);
+                if (IsEngineConflictCopy(ToPath(name)))
+                    TellOfArrivedEngineCopy(note);
+            }
             break;
         case NoteReadResult::CannotRead:
             // Not a note, or not yet a whole one: looked at again once it changes, and never reported.

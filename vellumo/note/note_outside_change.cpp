@@ -129,6 +129,8 @@ bool NoteWidget::WriteEditsAsNewNote(const NoteFile& ours)
     if (name.empty())
         return false;
     m_fileName = name;
+    // A note of its own now, whatever file the edits were made in.
+    ShowTitle();
     const std::vector<std::uint8_t> bytes = SerializeNoteFile(ours);
     const FileIdentity written = IdentityAfterWrite(ToPath(GetFilePath()), bytes.data(), bytes.size());
     FinishSave(ours, &written);

@@ -366,8 +366,15 @@ wxColour NoteWidget::GetTitleColour() const
 
 void NoteWidget::SetTitleLabel(const wxString& title)
 {
-    m_titleText->SetLabel(title);
-    SetTitle(title.empty() ? _("Note") : title);
+    m_title = title;
+    ShowTitle();
+}
+
+void NoteWidget::ShowTitle()
+{
+    const wxString shown = ToWx(ShownNoteTitle(FromWx(m_title), ToPath(m_fileName)));
+    m_titleText->SetLabel(shown);
+    SetTitle(shown.empty() ? _("Note") : shown);
     if (m_body)
         SetAccessibleTextName(m_body, GetTitle());
 }
@@ -606,8 +613,10 @@ LoadResult NoteWidget::LoadFromFile(const wxString& dir, const wxString& name, b
     }
 
     if (!fromTemplate) {
-        if (!name.empty())
+        if (!name.empty()) {
             m_fileName = name;
+            ShowTitle();
+        }
         // A help note is read from the delivered files: its own file is
         // written at its first save.
         m_hasFile = dir.empty() || dir == NotesDir();

@@ -232,8 +232,12 @@ public:
     bool HasBodyControl() const { return m_body != nullptr; }
     /// Where the body control sits (or will sit), in client coordinates.
     wxRect GetBodyArea() const;
-    wxString GetTitleLabel() const { return m_titleText ? m_titleText->GetLabel() : wxString(); }
+    /// The note's own title, as its file holds it.
+    const wxString& GetTitleLabel() const { return m_title; }
     void SetTitleLabel(const wxString& title);
+    /// The title as the title row shows it: a sync engine's conflict copy
+    /// says so and from when (ShownNoteTitle), its file keeping its title.
+    wxString GetShownTitle() const { return m_titleText ? m_titleText->GetLabel() : wxString(); }
     const wxString& GetFileName() const { return m_fileName; }
     /// The note's file as this note last read or wrote it (exists false before either).
     const FileIdentity& GetFileIdentity() const { return m_fileIdentity; }
@@ -264,6 +268,7 @@ public:
     std::int32_t m_created = 0;
     std::int32_t m_modified = 0;
     wxString m_fileName;
+    wxString m_title;
     bool m_customTitle = false;
     std::int32_t m_alarmTime = 0;
     bool m_alarmDue = false;
@@ -371,6 +376,8 @@ public:
     static wxMenu* GetNoteMenu();
 
 private:
+    /// Puts the title, as the note's file name has it shown, in the title row.
+    void ShowTitle();
     /// Shows a stored body that could not be read as read-only plain text, and keeps it.
     void ShowUnreadableBody(const std::u16string& stored);
     /// (Re)starts the autosave delay after a change.
