@@ -7,9 +7,10 @@ Waits until the focused object of the application of process APP_PID holds
 TEXT in its name or description, then prints it; exits 1, saying what had the
 focus last, when it does not within the time."""
 import sys
-import time
 
 import pyatspi
+
+from accessible_find import applications, poll
 
 
 def focused(accessible):
@@ -40,27 +41,22 @@ def describe(accessible):
 
 def main():
     pid, timeout, text = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3]
-    deadline = time.monotonic() + timeout
-    seen = "nothing focused"
-    while True:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            try:
-                if app is None or app.get_process_id() != pid:
-                    continue
-            except Exception:
-                continue
+    seen = ["nothing focused"]
+
+    def look():
+        for app in applications(pid):
             found = focused(app)
             if found is not None:
-                seen = describe(found)
-                if text in seen.split("|", 1)[-1]:
-                    print(seen)
-                    return 0
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(0.1)
-    print("no focused object with %r; last focused: %s" % (text, seen), file=sys.stderr)
+                seen[0] = describe(found)
+                if text in seen[0].split("|", 1)[-1]:
+                    return seen[0]
+        return None
+
+    heard = poll(timeout, look)
+    if heard is not None:
+        print(heard)
+        return 0
+    print("no focused object with %r; last focused: %s" % (text, seen[0]), file=sys.stderr)
     return 1
 
 

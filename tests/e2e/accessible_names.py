@@ -12,9 +12,10 @@ missing ones and printing what it last saw, when they do not all appear in
 time."""
 import re
 import sys
-import time
 
 import pyatspi
+
+from accessible_find import applications, poll
 
 
 def label(accessible):
@@ -49,16 +50,12 @@ def walk(accessible, lines):
 
 
 def window_lines(pid, window_name):
-    lines = []
-    desktop = pyatspi.Registry.getDesktop(0)
-    for i in range(desktop.childCount):
-        app = desktop.getChildAtIndex(i)
+    for app in applications(pid):
         try:
-            if app is None or app.get_process_id() != pid:
-                continue
             windows = [app.getChildAtIndex(j) for j in range(app.childCount)]
-        except Exception:
+        except Exception:  # an application that went away meanwhile
             continue
+        lines = []
         for window in windows:
             if window is not None and window_name in ("*", window.name):
                 walk(window, lines)
@@ -68,17 +65,19 @@ def window_lines(pid, window_name):
 
 def main():
     pid, timeout, window_name, expected = int(sys.argv[1]), float(sys.argv[2]), sys.argv[3], sys.argv[4:]
-    deadline = time.monotonic() + timeout
-    while True:
+    seen = [[], expected]
+
+    def look():
         lines = window_lines(pid, window_name)
         missing = [e for e in expected if not any(re.search(e, line) for line in lines)]
-        if lines and not missing:
-            print("\n".join(lines))
-            return 0
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(0.2)
-    print("missing in %r: %s\n%s" % (window_name, missing, "\n".join(lines)), file=sys.stderr)
+        seen[:] = [lines, missing]
+        return lines if lines and not missing else None
+
+    lines = poll(timeout, look)
+    if lines is not None:
+        print("\n".join(lines))
+        return 0
+    print("missing in %r: %s\n%s" % (window_name, seen[1], "\n".join(seen[0])), file=sys.stderr)
     return 1
 
 

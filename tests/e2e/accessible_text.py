@@ -17,9 +17,10 @@ usage: accessible_text.py read APP_PID TIMEOUT_SECONDS [OFFSET...]
     "wordstring@OFFSET=" (getStringAtOffset, the word itself) and
     "line@OFFSET=". Exits 1, saying what it saw, when there is none in time."""
 import sys
-import time
 
 import pyatspi
+
+from accessible_find import applications, poll, walk
 
 
 def escaped(text):
@@ -67,30 +68,14 @@ def listen(pid, path):
     pyatspi.Registry.start()
 
 
-def focused(accessible, found):
-    try:
-        if accessible.getState().contains(pyatspi.STATE_FOCUSED):
-            found.append(accessible)
-        children = [accessible.getChildAtIndex(i) for i in range(accessible.childCount)]
-    except Exception:
-        return
-    for child in children:
-        if child is not None:
-            focused(child, found)
-
-
 def read(pid, timeout, offsets):
-    deadline = time.monotonic() + timeout
-    seen = "no application of process %d" % pid
-    while True:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is None or process_of(app) != pid:
-                continue
+    seen = ["no application of process %d" % pid]
+
+    def look():
+        for app in applications(pid):
             found = []
-            focused(app, found)
-            seen = "focused: %s" % [(a.getRoleName(), a.name) for a in found]
+            walk(app, lambda a: a.getState().contains(pyatspi.STATE_FOCUSED), found)
+            seen[0] = "focused: %s" % [(a.getRoleName(), a.name) for a in found]
             for accessible in found:
                 try:
                     text = accessible.queryText()
@@ -113,12 +98,14 @@ def read(pid, timeout, offsets):
                         text.getStringAtOffset(offset, pyatspi.TEXT_GRANULARITY_WORD)[0])))
                     lines.append("line@%d=%s" % (offset, escaped(
                         text.getTextAtOffset(offset, pyatspi.TEXT_BOUNDARY_LINE_START)[0])))
-                print("\n".join(lines))
-                return 0
-        if time.monotonic() >= deadline:
-            break
-        time.sleep(0.1)
-    print("no focused text in process %d; %s" % (pid, seen), file=sys.stderr)
+                return lines
+        return None
+
+    lines = poll(timeout, look)
+    if lines is not None:
+        print("\n".join(lines))
+        return 0
+    print("no focused text in process %d; %s" % (pid, seen[0]), file=sys.stderr)
     return 1
 
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
@@ -191,4 +192,16 @@ void ManagerTest::Activate(bool active)
     wxActivateEvent event(wxEVT_ACTIVATE, active, m_manager->GetId());
     event.SetEventObject(m_manager);
     m_manager->ProcessWindowEvent(event);
+}
+
+wxPoint RowOnScreen(NoteListCtrl* list, long row)
+{
+    GtkTreeView* tree = GTK_TREE_VIEW(list->GtkGetTreeView());
+    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
+    GdkRectangle area{};
+    gtk_tree_view_get_background_area(tree, path, nullptr, &area);
+    gtk_tree_path_free(path);
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &x, &y);
+    return wxPoint(x + 40, y + area.y + area.height / 2);
 }

@@ -14,6 +14,7 @@
 #include "tests/gui/gui_fixture.h"
 #include "tests/support/file_modes.h"
 
+class NoteListCtrl;
 class NotesManager;
 
 /// Answers every modal dialog with a fixed button instead of showing it, and
@@ -47,6 +48,9 @@ private:
     int m_answer;
     wxString m_folder;
 };
+
+/// Where a user points at a row: on the screen, a little inside its title.
+wxPoint RowOnScreen(NoteListCtrl* list, long row);
 
 /// The whole content of a file; empty when it cannot be read.
 std::string ReadBytes(const std::string& path);

@@ -15,19 +15,6 @@
 
 namespace {
 
-/// The middle of a row's title, on the screen.
-wxPoint RowOnScreen(NoteListCtrl* list, long row)
-{
-    GtkTreeView* tree = GTK_TREE_VIEW(list->GtkGetTreeView());
-    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
-    GdkRectangle area{};
-    gtk_tree_view_get_background_area(tree, path, nullptr, &area);
-    gtk_tree_path_free(path);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &x, &y);
-    return wxPoint(x + 40, y + area.y + area.height / 2);
-}
-
 /// Watches for a popup menu to open, records its items, and chooses one of
 /// them with a click of the mouse, as a user does.
 class MenuChooser : public wxEventFilter {

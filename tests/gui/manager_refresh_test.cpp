@@ -14,19 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-/// The screen point a little inside a row's left end, where a user clicks it.
-wxPoint RowOnScreen(NoteListCtrl* list, long row)
-{
-    GtkTreeView* tree = GTK_TREE_VIEW(list->GtkGetTreeView());
-    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<gint>(row), -1);
-    GdkRectangle area{};
-    gtk_tree_view_get_background_area(tree, path, nullptr, &area);
-    gtk_tree_path_free(path);
-    int x = 0, y = 0;
-    gdk_window_get_origin(gtk_tree_view_get_bin_window(tree), &x, &y);
-    return wxPoint(x + 30, y + area.y + area.height / 2);
-}
-
 /// The reports a message holds (they are separated by blank lines), sorted.
 std::vector<wxString> SortedParts(wxString message)
 {
